@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds Quillex twice (plain, and with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="$(nproc)"
+
+bash "$ROOT/scripts/install-deps.sh"
+
+echo "==> Building Quillex and its tests in $ROOT/build"
+cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$ROOT/build" -j "$JOBS"
+
+echo "==> Running the tests"
+ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
+
+echo "==> Building the tests with AddressSanitizer and UndefinedBehaviorSanitizer in $ROOT/build-asan"
+cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DQUILLEX_SANITIZE=ON -DQUILLEX_BENCH=OFF >/dev/null
+cmake --build "$ROOT/build-asan" -j "$JOBS"
+
+echo "==> Running the tests under the sanitizers"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir "$ROOT/build-asan" --output-on-failure -j "$JOBS" -LE e2e
+
+if [ -x "$ROOT/scripts/fuzz.sh" ]; then
+    echo "==> Short fuzz runs"
+    bash "$ROOT/scripts/fuzz.sh" short
+fi
+
+echo "==> All tests passed"

@@ -1,0 +1,58 @@
+// Shared routines: the line array, text files, the settings file, the file
+// dialogs and the properties view.
+#pragma once
+
+#include "core/mdlPublic.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class QWidget;
+
+namespace mdlFunction {
+
+// The invalid-argument refusal of InsertItem and RemoveItem: code 5.
+class InvalidArgument : public std::exception {
+public:
+    int code() const noexcept { return 5; }
+    const char* what() const noexcept override { return "Invalid procedure call or argument (5)"; }
+};
+
+// Puts value in at index (omitted: appended). Throws InvalidArgument for an
+// index below 0 or beyond one past the end, before anything changes.
+void InsertItem(LineArray& lines, QString value, std::optional<int> index = std::nullopt);
+// Takes the element at index out. Throws InvalidArgument for an index outside
+// the array, before anything changes.
+void RemoveItem(LineArray& lines, int index);
+
+// What a file operation reports: ok, or the system's reason for the failure.
+struct IoResult {
+    bool ok = true;
+    QString reason;
+    explicit operator bool() const { return ok; }
+    static IoResult failure(QString why) { return {false, std::move(why)}; }
+};
+
+// Reads every line of the file into lines; on failure lines stay as they were.
+IoResult ReadLines(const QString& path, LineArray& lines);
+// Writes every line with CR LF after it, through a temporary file renamed
+// over the target, so a failed write leaves the old file untouched.
+IoResult WriteLines(const QString& path, const LineArray& lines);
+
+// The settings file: Quillex.ini in $XDG_CONFIG_HOME (default ~/.config).
+QString SettingsPath();
+// One value of a profile file, at most 255 bytes of it in CP932.
+QString GetIni(const QString& file, const QString& section, const QString& key, const QString& def);
+// Writes one value; false when the file could not be written.
+bool WriteIni(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// File dialogs: the full path chosen, or "" for Cancel or failure. filter is
+// description/pattern pairs separated by NUL characters.
+QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& title);
+QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title);
+// Shows the file's properties without blocking and without any error.
+void ShowProperties(QWidget* hwndOwner, const QString& path);
+
+} // namespace mdlFunction

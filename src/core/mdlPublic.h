@@ -1,0 +1,47 @@
+// The open document's program-wide state and the document routines that
+// every subsystem shares.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A line array: element i is the text of line i, without its line end.
+using LineArray = QList<QString>;
+
+// 16-bit truth values as the document state keeps them.
+using Flag = qint16;
+inline constexpr Flag kTrue = -1;
+inline constexpr Flag kFalse = 0;
+
+namespace mdlPublic {
+
+// The document. Indexes are 32-bit: a document is limited by memory.
+inline LineArray vntLines;
+inline int intLine = 0;
+inline QString strFileName;
+inline Flag blnChanged = kFalse;
+inline Flag blnLock = kFalse;
+inline int intAnchor = 0;
+
+// Puts a line into txtMain without counting it as an edit (editor/lineView.cpp).
+void ShowLine(const QString& value);
+// vntLines(intLine) takes the text of txtMain (editor/lineView.cpp).
+void WriteBack();
+// Shows intLine + 1 in lblLine (editor/lineView.cpp).
+void ShowLineNumber();
+
+// The save gate (core/saveCheck.cpp): kTrue when the caller may go on.
+Flag SaveCheck(Flag NoPrompt, Flag Force);
+// Reads strFileName, asking for a file first when untitled (core/openFile.cpp).
+void OpenFile();
+
+// Copies lines first..second to the clipboard (editor/lineCopy.cpp).
+void CopyLines(const int& first, const int& second);
+
+// Topmost or not, keeping place and size, showing the window (window/windowMode.cpp).
+void SetTopMost(Flag flag);
+
+// Resets the document state to its values before the start-up (for tests).
+void ResetState();
+
+} // namespace mdlPublic

@@ -1,0 +1,24 @@
+// Conversion between the program's text and code page 932, the ANSI code page
+// of the files, the settings file and the edit control's byte offsets.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace platform {
+
+// Bytes that are not valid CP932 become U+DC00 + byte, so that they can be
+// written back unchanged. Never fails.
+QString fromCp932(QByteArrayView bytes);
+
+// U+DC80..U+DCFF go back to their byte; the JIS symbols that Linux input
+// methods produce go to CP932's codes for them; anything else CP932 cannot
+// express becomes "?". Never fails.
+QByteArray toCp932(QStringView text);
+
+// Number of bytes the text takes in CP932, without building it.
+qsizetype cp932Length(QStringView text);
+
+} // namespace platform

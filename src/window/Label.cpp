@@ -1,0 +1,66 @@
+#include "window/Label.h"
+
+#include "platform/twips.h"
+
+#include <QMouseEvent>
+
+Label::Label(QWidget* parent) : QLabel(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Label::setLeft(float twips)
+{
+    m_left = twips;
+    move(platform::twipsToPixels(twips), y());
+}
+
+void Label::setTop(float twips)
+{
+    m_top = twips;
+    move(x(), platform::twipsToPixels(twips));
+}
+
+void Label::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    if (onMouseDown) {
+        const QPointF p = event->position();
+        onMouseDown(buttonValue(event->button()), shiftMask(event->modifiers()),
+                    float(platform::pixelsToTwips(int(p.x()))), float(platform::pixelsToTwips(int(p.y()))));
+    }
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click && onClick)
+        onClick();
+}
+
+int shiftMask(Qt::KeyboardModifiers modifiers)
+{
+    int mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= 1;
+    if (modifiers & Qt::ControlModifier)
+        mask |= 2;
+    if (modifiers & Qt::AltModifier)
+        mask |= 4;
+    return mask;
+}
+
+int buttonValue(Qt::MouseButtons buttons)
+{
+    int value = 0;
+    if (buttons & Qt::LeftButton)
+        value |= 1;
+    if (buttons & Qt::RightButton)
+        value |= 2;
+    if (buttons & Qt::MiddleButton)
+        value |= 4;
+    return value;
+}

@@ -1,0 +1,37 @@
+// A label of the strip (lblLine, lblUD) that reports its mouse events to the
+// window's handlers and never takes the focus.
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+
+    // Button values as the handlers take them: 1 left, 2 right, 4 middle.
+    std::function<void(int Button, int Shift, float X, float Y)> onMouseDown;
+    std::function<void()> onClick;
+
+    // Place in twips; the height never changes.
+    float Left() const { return m_left; }
+    void setLeft(float twips);
+    float Top() const { return m_top; }
+    void setTop(float twips);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    float m_left = 0;
+    float m_top = 0;
+    bool m_pressed = false;
+};
+
+// The shift mask of the design: 1 Shift, 2 Ctrl, 4 Alt.
+int shiftMask(Qt::KeyboardModifiers modifiers);
+// The button value of the design: 1 left, 2 right, 4 middle, summed.
+int buttonValue(Qt::MouseButtons buttons);

@@ -1,0 +1,76 @@
+// frmMain: the borderless strip window, one text row high, holding the line
+// number, the one-row text box and the "u"/"d" labels. Its handlers live in the
+// folder of the subsystem that owns them.
+#pragma once
+
+#include "core/mdlPublic.h"
+#include "editor/TextBox.h"
+#include "window/Label.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class clsIconTray;
+
+class frmMain : public QWidget, public TextBoxEvents {
+    Q_OBJECT
+public:
+    frmMain();
+    ~frmMain() override;
+
+    // The one strip window of the program (null before it is created).
+    static frmMain* instance();
+
+    // Controls (window/frmMain.cpp builds them as designed).
+    TextBox* txtMain = nullptr;
+    Label* lblLine = nullptr;
+    Label* lblUD[2] = {nullptr, nullptr};
+
+    // The tray icon object, from the start-up to the shutdown.
+    std::unique_ptr<clsIconTray> objIconTray;
+
+    // Geometry in twips, kept as set so no value is rounded through pixels.
+    float Width() const { return m_width; }
+    void setWidth(float twips);
+    float Top() const { return m_top; }
+    void setTop(float twips);
+    float Left() const { return m_left; }
+    void setLeft(float twips);
+
+    // Start-up and shutdown (core/startup.cpp).
+    void Form_Load();
+    void Form_Unload(Flag& Cancel);
+
+    // Window handlers (window/frmMain.cpp, window/mouse.cpp).
+    void Form_Resize();
+    void Form_MouseMove(int Button, int Shift, float X, float Y);
+    void lblLine_MouseDown(int Button, int Shift, float X, float Y);
+    void lblUD_Click(int Index);
+
+    // Text box handlers (editor/).
+    void txtMain_Change() override;
+    void txtMain_KeyDown(int& KeyCode, int Shift) override;
+    void txtMain_KeyPress(int& KeyAscii) override;
+    void txtMain_MouseUp(int Button, int Shift, float X, float Y) override;
+    void txtMain_OLEDragDrop(const QStringList& files) override;
+
+    // Row geometry of the current text (editor/rowGeometry.cpp).
+    int RowCount() const;
+    int CaretRow() const;
+    int RowStart(int row) const;
+    int CaretColumn() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void applyGeometry();
+
+    float m_width = 5370;
+    float m_top = 0;
+    float m_left = 0;
+    bool m_applying = false;
+};

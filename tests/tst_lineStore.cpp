@@ -1,0 +1,120 @@
+// InsertItem and RemoveItem: results, refusals with code 5, and New's store.
+#include "core/mdlFunction.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using mdlFunction::InsertItem;
+using mdlFunction::InvalidArgument;
+using mdlFunction::RemoveItem;
+
+class tst_lineStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void insert_data();
+    void insert();
+    void insertRefused_data();
+    void insertRefused();
+    void remove_data();
+    void remove();
+    void removeRefused_data();
+    void removeRefused();
+    void startingValues();
+};
+
+void tst_lineStore::insert_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("index"); // -1: omitted
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("append at n") << QStringList{u"a"_s, u"b"_s} << 2 << QStringList{u"a"_s, u"b"_s, u"x"_s};
+    QTest::newRow("omitted appends") << QStringList{u"a"_s, u"b"_s} << -1 << QStringList{u"a"_s, u"b"_s, u"x"_s};
+    QTest::newRow("front") << QStringList{u"a"_s, u"b"_s} << 0 << QStringList{u"x"_s, u"a"_s, u"b"_s};
+    QTest::newRow("middle") << QStringList{u"a"_s, u"b"_s} << 1 << QStringList{u"a"_s, u"x"_s, u"b"_s};
+    QTest::newRow("into empty") << QStringList{} << 0 << QStringList{u"x"_s};
+}
+
+void tst_lineStore::insert()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, index);
+    QFETCH(QStringList, after);
+    LineArray lines = before;
+    if (index < 0)
+        InsertItem(lines, u"x"_s);
+    else
+        InsertItem(lines, u"x"_s, index);
+    QCOMPARE(lines, after);
+}
+
+void tst_lineStore::insertRefused_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("n + 1") << 3;
+    QTest::newRow("far beyond") << 1000000;
+    QTest::newRow("negative") << -1;
+}
+
+void tst_lineStore::insertRefused()
+{
+    QFETCH(int, index);
+    const LineArray before{u"a"_s, u"b"_s};
+    LineArray lines = before;
+    try {
+        InsertItem(lines, u"x"_s, index);
+        QFAIL("no refusal");
+    } catch (const InvalidArgument& e) {
+        QCOMPARE(e.code(), 5);
+    }
+    QCOMPARE(lines, before);
+}
+
+void tst_lineStore::remove_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("two leave the other") << QStringList{u"a"_s, u"b"_s} << 0 << QStringList{u"b"_s};
+    QTest::newRow("last") << QStringList{u"a"_s, u"b"_s, u"c"_s} << 2 << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("middle") << QStringList{u"a"_s, u"b"_s, u"c"_s} << 1 << QStringList{u"a"_s, u"c"_s};
+}
+
+void tst_lineStore::remove()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, index);
+    QFETCH(QStringList, after);
+    LineArray lines = before;
+    RemoveItem(lines, index);
+    QCOMPARE(lines, after);
+}
+
+void tst_lineStore::removeRefused_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("n") << 3;
+    QTest::newRow("negative") << -1;
+}
+
+void tst_lineStore::removeRefused()
+{
+    QFETCH(int, index);
+    const LineArray before{u"a"_s, u"b"_s, u"c"_s};
+    LineArray lines = before;
+    QVERIFY_THROWS_EXCEPTION(InvalidArgument, RemoveItem(lines, index));
+    QCOMPARE(lines, before);
+}
+
+void tst_lineStore::startingValues()
+{
+    mdlPublic::ResetState();
+    QVERIFY(mdlPublic::vntLines.isEmpty());
+    QCOMPARE(mdlPublic::intLine, 0);
+    QVERIFY(mdlPublic::strFileName.isEmpty());
+    QCOMPARE(mdlPublic::blnChanged, kFalse);
+    QCOMPARE(mdlPublic::blnLock, kFalse);
+    QCOMPARE(mdlPublic::intAnchor, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_lineStore)
+#include "tst_lineStore.moc"
