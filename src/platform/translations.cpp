@@ -1,0 +1,5 @@
+#include "platform/translations.h"
+
+namespace platform {
+void loadTranslations() {}
+} // namespace platform
