@@ -11,7 +11,8 @@ PACKAGES=(
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
-  desktop-file-utils dpkg-dev file
+  desktop-file-utils dpkg-dev file xclip
+  dbus-daemon
 )
 
 missing=()

@@ -1,14 +1,50 @@
 // Creates the application and the start-up window, nothing else.
+#include "platform/translations.h"
+#include "platform/windowSystem.h"
 #include "window/frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QSessionManager>
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
+    Q_INIT_RESOURCE(quillex);
+    platform::chooseWindowSystem();
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Quillex"));
-    frmMain form;
-    form.Form_Load();
-    form.show();
+    app.setApplicationName(u"Quillex"_s);
+    // The strip may be hidden while a dialog closes; the program ends only
+    // when frmMain's Unload lets it.
+    app.setQuitOnLastWindowClosed(false);
+    platform::loadTranslations();
+
+    QIcon icon;
+    for (const char* size : {"16", "32", "48"})
+        icon.addFile(u":/quillex/icons/quillex-"_s + QLatin1StringView(size) + u".png"_s);
+    app.setWindowIcon(icon);
+
+    auto* form = new frmMain;
+    // A closing that Unload allows deletes the form, and that ends the program.
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(form, &QObject::destroyed, &app, &QCoreApplication::quit);
+    // The end of the desktop session asks the same question as closing, and
+    // a Cancel keeps the session from ending where the desktop allows it.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form, [form](QSessionManager& manager) {
+        if (manager.allowsInteraction()) {
+            if (!form->close())
+                manager.cancel();
+            manager.release();
+        }
+    });
+
+    form->Form_Load();
+    // The restored window mode has shown or hidden the strip; otherwise
+    // (an unknown mode) it is shown as a new window is.
+    if (!form->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+        platform::setSkipTaskbar(form);
+        form->show();
+    }
     return app.exec();
 }

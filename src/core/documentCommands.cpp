@@ -1,40 +1,70 @@
-// The document commands: SaveCheck, OpenFile, New, Open, Reopen, Save,
-// Save as and the drop of files.
+// The document commands of the menu: New, Open, Save, Save as, Reopen, and
+// the drop of files onto the text box.
+#include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
 #include "menu/frmMenu.h"
+#include "platform/messageBox.h"
 #include "window/frmMain.h"
 
-namespace mdlPublic {
+using namespace Qt::StringLiterals;
+using namespace mdlPublic;
 
-Flag SaveCheck(Flag NoPrompt, Flag Force)
+void frmMenu::mnuMenuNew_Click()
 {
-    (void)NoPrompt;
-    (void)Force;
-    WriteBack();
-    return kTrue;
-}
-
-void OpenFile()
-{
-    if (strFileName.isEmpty())
+    if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
-    if (!mdlFunction::ReadLines(strFileName, vntLines))
-        return;
+    vntLines = LineArray{QString()};
+    strFileName.clear();
     intLine = 0;
-    ShowLineNumber();
-    ShowLine(vntLines[intLine]);
     blnChanged = kFalse;
+    ShowLineNumber();
+    ShowLine(QString());
 }
 
-} // namespace mdlPublic
+void frmMenu::mnuMenuOpen_Click()
+{
+    if (SaveCheck(kFalse, kFalse) != kTrue)
+        return;
+    // A cancelled dialog leaves the document untitled; an unreadable file
+    // leaves it as it was, name included.
+    const QString nameBefore = strFileName;
+    strFileName.clear();
+    OpenFileOrRestore(nameBefore);
+}
 
-void frmMenu::mnuMenuNew_Click() {}
-void frmMenu::mnuMenuOpen_Click() {}
-void frmMenu::mnuMenuSave_Click() {}
-void frmMenu::mnuMenuSaveas_Click() {}
-void frmMenu::mnuMenuReopen_Click() {}
+void frmMenu::mnuMenuSave_Click()
+{
+    SaveCheck(kTrue, kTrue);
+}
+
+void frmMenu::mnuMenuSaveas_Click()
+{
+    const QString nameBefore = strFileName;
+    const Flag changedBefore = blnChanged;
+    strFileName.clear();
+    blnChanged = kTrue;
+    if (SaveCheck(kTrue, kFalse) != kTrue) {
+        strFileName = nameBefore;
+        blnChanged = changedBefore;
+    }
+}
+
+void frmMenu::mnuMenuReopen_Click()
+{
+    const int answer = platform::MessageBox(documentDialogs::Owner(), u"現在のデータを破棄し同ファイルを再読み込みしますか？"_s,
+                                            platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+    if (answer == platform::IDYES)
+        OpenFile();
+}
 
 void frmMain::txtMain_OLEDragDrop(const QStringList& files)
 {
-    (void)files;
+    // Dragged text, or an entry that names no local file: nothing to open.
+    if (files.isEmpty() || files.first().isEmpty())
+        return;
+    if (SaveCheck(kFalse, kFalse) != kTrue)
+        return;
+    const QString nameBefore = strFileName;
+    strFileName = files.first();
+    OpenFileOrRestore(nameBefore);
 }

@@ -34,6 +34,10 @@ void ShowLineNumber();
 Flag SaveCheck(Flag NoPrompt, Flag Force);
 // Reads strFileName, asking for a file first when untitled (core/openFile.cpp).
 void OpenFile();
+// OpenFile for a command that set strFileName itself: when the file cannot be
+// read, strFileName becomes nameOnFailure again and nothing else changes.
+// kTrue once the file is read (core/openFile.cpp).
+Flag OpenFileOrRestore(const QString& nameOnFailure);
 
 // Copies lines first..second to the clipboard (editor/lineCopy.cpp).
 void CopyLines(const int& first, const int& second);

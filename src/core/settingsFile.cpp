@@ -1,35 +1,38 @@
-// GetIni and WriteIni over the profile-file stand-in.
+// GetIni and WriteIni over the profile-file stand-in, and where the settings
+// file lives.
 #include "core/mdlFunction.h"
 
+#include "platform/cp932.h"
+#include "platform/profile.h"
+
 #include <QDir>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace mdlFunction {
 
 QString SettingsPath()
 {
+    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
     QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (dir.isEmpty())
+    if (dir.isEmpty() || !QDir::isAbsolutePath(dir))
         dir = QDir::homePath() + QStringLiteral("/.config");
     return dir + QStringLiteral("/Quillex.ini");
 }
 
 QString GetIni(const QString& file, const QString& section, const QString& key, const QString& def)
 {
-    (void)file;
-    (void)section;
-    (void)key;
-    return def;
+    QByteArray buffer(256, '\0');
+    platform::GetPrivateProfileString(platform::toCp932(section), platform::toCp932(key),
+                                      platform::toCp932(def), buffer.data(), buffer.size(), file);
+    qsizetype length = buffer.indexOf('\0');
+    if (length < 0)
+        length = buffer.size();
+    return platform::fromCp932(QByteArrayView(buffer).first(length));
 }
 
 bool WriteIni(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    (void)file;
-    (void)section;
-    (void)key;
-    (void)value;
-    return false;
+    return platform::WritePrivateProfileString(platform::toCp932(section), platform::toCp932(key),
+                                               platform::toCp932(value), file);
 }
 
 } // namespace mdlFunction

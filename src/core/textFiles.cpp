@@ -3,48 +3,126 @@
 
 #include "platform/cp932.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
+#include <climits>
+#include <cstring>
+#include <new>
+
 namespace mdlFunction {
+
+namespace {
+
+QString outOfMemory()
+{
+    return QCoreApplication::translate("mdlFunction", "Not enough memory");
+}
+
+// Next CR at or after p, or end.
+const char* nextCr(const char* p, const char* end)
+{
+    const void* cr = std::memchr(p, '\r', size_t(end - p));
+    return cr ? static_cast<const char*>(cr) : end;
+}
+
+// Every line of the bytes: CR LF or a lone CR ends a line, a lone LF is an
+// ordinary character, a line end at the very end makes no empty line.
+IoResult splitLines(const QByteArray& bytes, LineArray& out)
+{
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+
+    // Counted first, so the array is allocated once and exactly.
+    qsizetype count = 0;
+    const char* p = begin;
+    for (const char* cr; (cr = nextCr(p, end)) != end;) {
+        ++count;
+        p = cr + 1;
+        if (p != end && *p == '\n')
+            ++p;
+    }
+    if (p != end || count == 0)
+        ++count;
+    if (count > INT_MAX) {
+        return IoResult::failure(
+            QCoreApplication::translate("mdlFunction", "The file has more lines than can be held"));
+    }
+    out.reserve(count);
+
+    p = begin;
+    while (p != end) {
+        const char* cr = nextCr(p, end);
+        out.append(platform::fromCp932(QByteArrayView(p, cr - p)));
+        if (cr == end)
+            break;
+        p = cr + 1;
+        if (p != end && *p == '\n')
+            ++p;
+    }
+    if (out.isEmpty())
+        out.append(QString());
+    return {};
+}
+
+} // namespace
 
 IoResult ReadLines(const QString& path, LineArray& lines)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return IoResult::failure(f.errorString());
-    const QByteArray bytes = f.readAll();
-    LineArray out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            out.append(platform::fromCp932(QByteArrayView(bytes).sliced(start, i - start)));
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return IoResult::failure(f.errorString());
+        const QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return IoResult::failure(f.errorString());
+        f.close();
+
+        // Built aside, so a failure leaves the caller's array as it was.
+        LineArray out;
+        if (IoResult r = splitLines(bytes, out); !r)
+            return r;
+        lines = std::move(out);
+        return {};
+    } catch (const std::bad_alloc&) {
+        return IoResult::failure(outOfMemory());
     }
-    if (start < bytes.size())
-        out.append(platform::fromCp932(QByteArrayView(bytes).sliced(start)));
-    if (out.isEmpty())
-        out.append(QString());
-    lines = std::move(out);
-    return {};
 }
 
 IoResult WriteLines(const QString& path, const LineArray& lines)
 {
+    QByteArray buffer;
+    try {
+        // Two bytes per UTF-16 unit at most, plus CR LF; pages never written
+        // are never touched.
+        qsizetype room = 0;
+        for (const QString& line : lines)
+            room += 2 * line.size() + 2;
+        buffer = QByteArray(room, Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
+        return IoResult::failure(outOfMemory());
+    }
+    char* p = buffer.data();
+    for (const QString& line : lines) {
+        p = platform::toCp932Into(line, p);
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    const qint64 size = p - buffer.constData();
+
+    // A temporary file in the same folder renamed over the target: a failed
+    // write leaves the old file as it was. QSaveFile gives the new file the
+    // old one's permissions. Where the folder takes no new file but the file
+    // itself is writable, it is written in place instead.
     QSaveFile f(path);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return IoResult::failure(f.errorString());
-    for (const QString& line : lines) {
-        QByteArray b = platform::toCp932(line);
-        b.append("\r\n");
-        if (f.write(b) != b.size()) {
-            f.cancelWriting();
-            return IoResult::failure(f.errorString());
-        }
+    if (f.write(buffer.constData(), size) != size || !f.flush()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return IoResult::failure(why);
     }
     if (!f.commit())
         return IoResult::failure(f.errorString());

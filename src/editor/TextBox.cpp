@@ -1,30 +1,190 @@
 #include "editor/TextBox.h"
 
 #include "platform/twips.h"
+#include "window/Label.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Symbols for the characters the document would turn into breaks (or, for
+// NUL, not show): one code unit each, so display and text keep positions.
+char16_t shownAs(char16_t c)
+{
+    switch (c) {
+    case u'\0': return u'\u2400';   // SYMBOL FOR NULL
+    case u'\n': return u'\u240A';   // SYMBOL FOR LINE FEED
+    case u'\r': return u'\u240D';   // SYMBOL FOR CARRIAGE RETURN
+    case 0x2028: return u'\u2424';  // SYMBOL FOR NEWLINE
+    case 0x2029: return u'\u00B6';  // PILCROW SIGN
+    case 0xFDD0: return u'\uFFFD';  // Qt's frame marks
+    case 0xFDD1: return u'\uFFFD';
+    default: return c;
+    }
+}
+
+bool isEnterKey(const QKeyEvent& e)
+{
+    return e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+}
+
+// The key code of the design (the Windows virtual-key codes); 0 for a key it
+// has no code for.
+int designKeyCode(const QKeyEvent& e)
+{
+    const int k = e.key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return k; // 65..90
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return (e.modifiers() & Qt::KeypadModifier) ? 96 + (k - Qt::Key_0) : k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    switch (k) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Clear: return 12;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Print: return 44;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Meta: return 91;
+    case Qt::Key_Menu: return 93;
+    case Qt::Key_Asterisk: return (e.modifiers() & Qt::KeypadModifier) ? 106 : 186;
+    case Qt::Key_Plus: return (e.modifiers() & Qt::KeypadModifier) ? 107 : 187;
+    case Qt::Key_Minus: return (e.modifiers() & Qt::KeypadModifier) ? 109 : 189;
+    case Qt::Key_Period: return (e.modifiers() & Qt::KeypadModifier) ? 110 : 190;
+    case Qt::Key_Slash: return (e.modifiers() & Qt::KeypadModifier) ? 111 : 191;
+    case Qt::Key_NumLock: return 144;
+    case Qt::Key_ScrollLock: return 145;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return 186;
+    case Qt::Key_Equal: return 187;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_At: return 192;
+    case Qt::Key_BracketLeft: return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_yen: return 220;
+    case Qt::Key_BracketRight: return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_AsciiCircum: return 222;
+    case Qt::Key_Underscore: return 226;
+    default:
+        // keys of an input method's keyboard, and others without a code
+        return e.text().isEmpty() ? 0 : 229;
+    }
+}
+
+// The character code KeyPress gets; 0 when the key types no character.
+int characterCode(const QKeyEvent& e)
+{
+    switch (e.key()) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Delete: return 0;
+    default: break;
+    }
+    const Qt::KeyboardModifiers m = e.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (m == Qt::ControlModifier && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
+        return e.key() - Qt::Key_A + 1; // the control characters Ctrl+letter types
+    const QString text = e.text();
+    if (text.isEmpty() || text.at(0) == QChar(0x7F))
+        return 0;
+    return text.at(0).unicode();
+}
+
+QStringList localFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+// Pasted text uses LF for its line breaks; in the box a line break is CR LF.
+QString withCrLf(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.count(u'\n'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\n' && (i == 0 || text.at(i - 1) != u'\r'))
+            out += u'\r';
+        out += text.at(i);
+    }
+    return out;
+}
+
+} // namespace
+
+QString TextBox::displayText(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t s = shownAs(c.unicode());
+        if (s != c.unicode())
+            c = QChar(s);
+    }
+    return out;
+}
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setViewportMargins(0, 0, 0, 0);
+    setContentsMargins(0, 0, 0, 0);
     document()->setDocumentMargin(0);
     setUndoRedoEnabled(false);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_events)
-            m_events->txtMain_Change();
-    });
-}
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setAcceptDrops(true);
 
-QString TextBox::Text() const
-{
-    return toPlainText();
+    connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
+    connect(this, &QPlainTextEdit::textChanged, this, &TextBox::onTextChanged);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::showCaretRow);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextBox::showCaretRow);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TextBox::showCaretRow);
 }
 
 void TextBox::setText(const QString& text)
 {
-    setPlainText(text);
+    replaceRange(0, int(m_text.size()), text, 0);
 }
 
 int TextBox::SelStart() const
@@ -35,18 +195,127 @@ int TextBox::SelStart() const
 void TextBox::setSelStart(int position)
 {
     QTextCursor c = textCursor();
-    c.setPosition(qBound(0, position, int(Text().size())));
+    c.setPosition(qBound(0, position, int(m_text.size())));
     setTextCursor(c);
 }
 
 QString TextBox::SelText() const
 {
-    return textCursor().selectedText();
+    const QTextCursor c = textCursor();
+    return m_text.mid(c.selectionStart(), c.selectionEnd() - c.selectionStart());
 }
 
 void TextBox::setSelText(const QString& text)
 {
-    textCursor().insertText(text);
+    const QTextCursor c = textCursor();
+    replaceRange(c.selectionStart(), c.selectionEnd(), text, int(c.selectionStart() + text.size()));
+}
+
+// The box's own change of the document: the text is known, so it is not read
+// back from the display. Change is raised once, after the caret is placed.
+void TextBox::replaceRange(int from, int to, const QString& text, int caret)
+{
+    QString after = m_text;
+    after.replace(from, to - from, text);
+    const bool changed = after != m_text;
+    {
+        QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
+        QTextCursor c(document());
+        c.beginEditBlock();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        if (c.hasSelection())
+            c.removeSelectedText();
+        if (!text.isEmpty())
+            c.insertText(displayText(text));
+        c.endEditBlock();
+        m_text = std::move(after);
+        m_display = document()->toRawText();
+        QTextCursor w = textCursor();
+        w.setPosition(qBound(0, caret, int(m_text.size())));
+        setTextCursor(w);
+    }
+    if (changed && m_events)
+        m_events->txtMain_Change();
+}
+
+// An edit made inside the document (typing, deleting, cutting, an input
+// method): the new characters are what was typed.
+void TextBox::onContentsChange(int from, int removed, int added)
+{
+    if (m_ownEdit)
+        return;
+    const QString now = document()->toRawText();
+    const int oldLen = int(m_display.size());
+    const int newLen = int(now.size());
+    // The reported range may count the document's final paragraph mark; trust
+    // it only where the text around it is unchanged.
+    int rem = qMin(removed, oldLen - from);
+    int add = newLen - oldLen + rem;
+    const bool fits = from >= 0 && from <= oldLen && rem >= 0 && add >= 0 && add <= added + 1
+        && from + add <= newLen && QStringView(now).left(from) == QStringView(m_display).left(from)
+        && QStringView(now).mid(from + add) == QStringView(m_display).mid(from + rem);
+    if (!fits) {
+        from = 0;
+        while (from < oldLen && from < newLen && now.at(from) == m_display.at(from))
+            ++from;
+        int tail = 0;
+        while (tail < oldLen - from && tail < newLen - from
+               && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
+            ++tail;
+        rem = oldLen - from - tail;
+        add = newLen - from - tail;
+    }
+    QString inserted = now.mid(from, add);
+    if (!m_commit.isNull() && displayText(m_commit) == inserted) {
+        inserted = m_commit;
+    } else {
+        // A character shown the same before and after (a format change) keeps
+        // the text's character behind the symbol.
+        if (rem == add) {
+            for (int i = 0; i < add; ++i) {
+                if (m_display.at(from + i) == now.at(from + i))
+                    inserted[i] = m_text.at(from + i);
+            }
+        }
+        if (displayText(inserted) != now.mid(from, add))
+            m_normalize = true;
+    }
+    m_display = now;
+    if (rem == 0 && add == 0)
+        return;
+    if (QStringView(m_text).mid(from, rem) == inserted)
+        return;
+    m_text.replace(from, rem, inserted);
+    m_dirty = true;
+}
+
+void TextBox::onTextChanged()
+{
+    if (m_ownEdit)
+        return;
+    if (m_normalize) {
+        // A break got into the document by a way the box does not map: show it
+        // as its symbol again, keeping caret and selection.
+        m_normalize = false;
+        QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
+        const QTextCursor old = textCursor();
+        QTextCursor c(document());
+        c.beginEditBlock();
+        c.select(QTextCursor::Document);
+        c.insertText(displayText(m_text));
+        c.endEditBlock();
+        m_display = document()->toRawText();
+        QTextCursor w = textCursor();
+        w.setPosition(qMin(old.anchor(), int(m_text.size())));
+        w.setPosition(qMin(old.position(), int(m_text.size())), QTextCursor::KeepAnchor);
+        setTextCursor(w);
+    }
+    if (m_dirty) {
+        m_dirty = false;
+        if (m_events)
+            m_events->txtMain_Change();
+    }
 }
 
 void TextBox::setLeft(float twips)
@@ -58,5 +327,200 @@ void TextBox::setLeft(float twips)
 void TextBox::setWidth(float twips)
 {
     m_width = twips;
-    resize(platform::twipsToPixels(twips), height());
+    resize(qMax(0, platform::twipsToPixels(twips)), height());
+}
+
+QColor TextBox::ForeColor() const
+{
+    return palette().color(QPalette::Text);
+}
+
+void TextBox::setForeColor(const QColor& colour)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Text, colour);
+    setPalette(p);
+}
+
+QColor TextBox::BackColor() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void TextBox::setBackColor(const QColor& colour)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, colour);
+    setPalette(p);
+}
+
+const QTextLayout* TextBox::rowLayout() const
+{
+    const QTextBlock block = document()->firstBlock();
+    // Lays the block out when it has no rows yet (or lost them to a resize).
+    document()->documentLayout()->blockBoundingRect(block);
+    return block.layout();
+}
+
+int TextBox::editRowCount() const
+{
+    return qMax(1, rowLayout()->lineCount());
+}
+
+int TextBox::editRowStart(int row) const
+{
+    const QTextLayout* layout = rowLayout();
+    if (row <= 0 || row >= layout->lineCount())
+        return row <= 0 ? 0 : int(m_text.size());
+    return qMin(layout->lineAt(row).textStart(), int(m_text.size()));
+}
+
+int TextBox::editSelectionStart() const
+{
+    return textCursor().selectionStart();
+}
+
+int TextBox::editCaret() const
+{
+    return textCursor().position();
+}
+
+// The box shows one row: the caret's.
+void TextBox::showCaretRow()
+{
+    if (m_scrolling)
+        return;
+    QScopedValueRollback<bool> guard(m_scrolling, true);
+    const QTextLayout* layout = rowLayout();
+    const QTextLine line = layout->lineForTextPosition(textCursor().position());
+    const int row = line.isValid() ? line.lineNumber() : qMax(0, layout->lineCount() - 1);
+    verticalScrollBar()->setValue(row);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    if (isComposing()) {
+        // Keys belong to the input method until it commits.
+        if (isEnterKey(*event) || event->matches(QKeySequence::SelectAll))
+            event->accept();
+        else
+            QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    int keyCode = designKeyCode(*event);
+    if (keyCode != 0 && m_events) {
+        m_events->txtMain_KeyDown(keyCode, shiftMask(event->modifiers()));
+        if (keyCode == 0) {
+            event->accept();
+            return;
+        }
+    }
+    int typed = characterCode(*event);
+    if (typed != 0 && m_events) {
+        const int original = typed;
+        m_events->txtMain_KeyPress(typed);
+        if (typed == 0) {
+            event->accept();
+            return;
+        }
+        if (typed != original) {
+            event->accept();
+            setSelText(QString(QChar(char16_t(typed))));
+            return;
+        }
+    }
+    // Enter never breaks the line inside the box, and Ctrl+A is Save as.
+    if (isEnterKey(*event) || event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    m_preedit = event->preeditString();
+    const QString commit = event->commitString();
+    const QString shown = displayText(commit);
+    if (shown == commit) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent mapped(event->preeditString(), event->attributes());
+    mapped.setCommitString(shown, event->replacementStart(), event->replacementLength());
+    m_commit = commit;
+    QPlainTextEdit::inputMethodEvent(&mapped);
+    m_commit = QString();
+    event->setAccepted(mapped.isAccepted());
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    if (m_events) {
+        const QPointF p = event->position();
+        m_events->txtMain_MouseUp(buttonValue(event->button()), shiftMask(event->modifiers()),
+                                  float(platform::pixelsToTwips(int(p.x()))),
+                                  float(platform::pixelsToTwips(int(p.y()))));
+    }
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (localFiles(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (localFiles(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+// Only files are taken; dropped text is never inserted.
+void TextBox::dropEvent(QDropEvent* event)
+{
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (m_events)
+        m_events->txtMain_OLEDragDrop(files);
+}
+
+void TextBox::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    showCaretRow();
+}
+
+bool TextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && source->hasText();
+}
+
+// A paste is the user's edit; its LF line breaks become CR LF so that the
+// line view splits it into lines.
+void TextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (!canInsertFromMimeData(source))
+        return;
+    const QString text = withCrLf(source->text());
+    if (text.isEmpty())
+        return;
+    setSelText(text);
+    ensureCursorVisible();
+}
+
+QMimeData* TextBox::createMimeDataFromSelection() const
+{
+    auto* data = new QMimeData;
+    data->setText(SelText());
+    return data;
 }

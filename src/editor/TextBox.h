@@ -1,7 +1,10 @@
 // The one-row text box txtMain: a QPlainTextEdit that keeps the contract the
-// line editor relies on (text, caret, selection, and its events).
+// line editor relies on (text, caret, selection, row queries and its events).
 #pragma once
 
+#include "platform/editControl.h"
+
+#include <QColor>
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -16,20 +19,23 @@ public:
     virtual void txtMain_OLEDragDrop(const QStringList& files) = 0;
 };
 
-class TextBox : public QPlainTextEdit {
+class TextBox : public QPlainTextEdit, public platform::EditControl {
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent = nullptr);
 
     void setEvents(TextBoxEvents* events) { m_events = events; }
 
-    // Exactly what was set or typed; setting it puts the caret at 0.
-    QString Text() const;
+    // Exactly what was set or typed; setting it puts the caret at 0 with
+    // nothing selected.
+    QString Text() const { return m_text; }
     void setText(const QString& text);
-    // Caret, or start of the selection, in characters from 0.
+    // Caret, or start of the selection, in UTF-16 code units from 0. Setting
+    // it removes the selection; beyond the end means the end.
     int SelStart() const;
     void setSelStart(int position);
     QString SelText() const;
+    // Replaces the selection ("" deletes it); the caret follows the new text.
     void setSelText(const QString& text);
 
     // Place and width in twips.
@@ -38,8 +44,57 @@ public:
     float Width() const { return m_width; }
     void setWidth(float twips);
 
+    QColor ForeColor() const;
+    void setForeColor(const QColor& colour);
+    QColor BackColor() const;
+    void setBackColor(const QColor& colour);
+
+    // The handle the row queries are sent to.
+    const platform::EditControl* hWnd() const { return this; }
+
+    // True while an input method is composing text in the box.
+    bool isComposing() const { return !m_preedit.isEmpty(); }
+
+    // The text as shown: each character the document would take as a line
+    // break (CR, LF, U+2028, U+2029, NUL and Qt's frame marks) becomes one
+    // visible symbol, so positions stay the same.
+    static QString displayText(const QString& text);
+
+    // platform::EditControl
+    QString editText() const override { return m_text; }
+    int editRowCount() const override;
+    int editRowStart(int row) const override;
+    int editSelectionStart() const override;
+    int editCaret() const override;
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    void replaceRange(int from, int to, const QString& text, int caret);
+    void onContentsChange(int from, int removed, int added);
+    void onTextChanged();
+    void showCaretRow();
+    const class QTextLayout* rowLayout() const;
+
     TextBoxEvents* m_events = nullptr;
     float m_left = 0;
     float m_width = 0;
+    QString m_text;           // what the box gives back
+    QString m_display;        // what the document holds
+    QString m_commit;         // an input method's commit, as committed
+    QString m_preedit;
+    int m_ownEdit = 0;        // the box itself is changing the document
+    bool m_normalize = false; // a break reached the document unmapped
+    bool m_dirty = false;     // the text changed since Change was last raised
+    bool m_scrolling = false;
 };

@@ -1,11 +1,133 @@
 // The KeyDown handler of txtMain: line keys at the edges of the current line
-// and the shortcut keys, tested in one sequence.
+// and the shortcut keys, tested in one sequence; the label follows every key.
 #include "core/mdlFunction.h"
+#include "menu/frmMenu.h"
 #include "window/frmMain.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+enum KeyCodes {
+    vbKeyBack = 8,
+    vbKeyReturn = 13,
+    vbKeyEscape = 27,
+    vbKeyLeft = 37,
+    vbKeyUp = 38,
+    vbKeyRight = 39,
+    vbKeyDown = 40,
+    vbKeyDelete = 46,
+    vbKeyA = 65,
+    vbKeyN = 78,
+    vbKeyO = 79,
+    vbKeyS = 83,
+};
+constexpr int kCtrlMask = 2;
+constexpr float kWidthStep = 100;
+} // namespace
 
 void frmMain::txtMain_KeyDown(int& KeyCode, int Shift)
 {
-    (void)KeyCode;
-    (void)Shift;
-    mdlPublic::ShowLineNumber();
+    using namespace mdlPublic;
+    using mdlFunction::InsertItem;
+    using mdlFunction::RemoveItem;
+
+    const bool ctrl = (Shift & kCtrlMask) != 0;
+    const int last = int(vntLines.size()) - 1;
+    TextBox* box = txtMain;
+    const auto atEnd = [box] { return box->SelStart() == box->Text().size(); };
+
+    if (KeyCode == vbKeyRight && ctrl) {
+        if (Width() > kWidthStep)
+            setWidth(Width() + kWidthStep);
+        KeyCode = 0;
+    } else if (KeyCode == vbKeyRight) {
+        if (intLine < last && atEnd()) {
+            WriteBack();
+            ++intLine;
+            ShowLine(vntLines[intLine]);
+            KeyCode = 0;
+        }
+    } else if (KeyCode == vbKeyUp) {
+        const int r = CaretRow();
+        if ((r == 1 || ctrl) && intLine > 0) {
+            KeyCode = 0;
+            const int col = CaretColumn();
+            if (col >= 0) {
+                WriteBack();
+                --intLine;
+                ShowLine(vntLines[intLine]);
+                box->setSelStart(col + RowStart(RowCount()));
+            }
+        }
+    } else if (KeyCode == vbKeyDown) {
+        const int r = CaretRow();
+        const int n = RowCount();
+        if ((r == n || ctrl) && intLine < last) {
+            KeyCode = 0;
+            const int col = CaretColumn();
+            if (col >= 0) {
+                WriteBack();
+                ++intLine;
+                ShowLine(vntLines[intLine]);
+                box->setSelStart(col);
+            }
+        }
+    } else if (KeyCode == vbKeyLeft && ctrl) {
+        if (Width() - txtMain->Left() > kWidthStep)
+            setWidth(Width() - kWidthStep);
+        KeyCode = 0;
+    } else if (KeyCode == vbKeyLeft) {
+        if (intLine > 0 && box->SelStart() == 0) {
+            WriteBack();
+            --intLine;
+            ShowLine(vntLines[intLine]);
+            box->setSelStart(int(vntLines[intLine].size()));
+            KeyCode = 0;
+        }
+    } else if (KeyCode == vbKeyReturn) {
+        // Selected text is not removed: it goes with the tail.
+        const QString text = box->Text();
+        const int at = box->SelStart();
+        vntLines[intLine] = text.left(at);
+        ++intLine;
+        InsertItem(vntLines, text.mid(at), intLine);
+        ShowLine(vntLines[intLine]);
+        // The split bypasses Change, yet it is a change the save question
+        // must know of.
+        blnChanged = kTrue;
+    } else if (KeyCode == vbKeyBack) {
+        if (box->SelStart() == 0 && intLine > 0) {
+            box->setSelText(QString());
+            const int p = int(vntLines[intLine - 1].size()) + 1;
+            vntLines[intLine - 1] = vntLines[intLine - 1] + u' ' + box->Text();
+            RemoveItem(vntLines, intLine);
+            --intLine;
+            ShowLine(vntLines[intLine]);
+            box->setSelStart(p);
+            // The key goes on: the box's own Backspace deletes the space.
+        }
+    } else if (KeyCode == vbKeyDelete) {
+        if (intLine < last && atEnd()) {
+            KeyCode = 0;
+            const int p = int(box->Text().size());
+            box->setText(box->Text() + vntLines[intLine + 1]);
+            box->setSelStart(p);
+            RemoveItem(vntLines, intLine + 1);
+            // Joining an empty line leaves the text as it was, so Change did
+            // not see the line that went.
+            blnChanged = kTrue;
+        }
+    } else if (KeyCode == vbKeyEscape) {
+        if (isVisible())
+            frmMenu::instance()->mnuMenuWindowSubClick(2);
+    } else if (KeyCode == vbKeyN && ctrl) {
+        frmMenu::instance()->mnuMenuNewClick();
+    } else if (KeyCode == vbKeyO && ctrl) {
+        frmMenu::instance()->mnuMenuOpenClick();
+    } else if (KeyCode == vbKeyS && ctrl) {
+        frmMenu::instance()->mnuMenuSaveClick();
+    } else if (KeyCode == vbKeyA && ctrl) {
+        frmMenu::instance()->mnuMenuSaveasClick();
+    }
+    ShowLineNumber();
 }

@@ -3,20 +3,50 @@
 #include "menu/frmMenu.h"
 #include "window/frmMain.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
 namespace mdlPublic {
 void CopyLines(const int& first, const int& second)
 {
-    (void)first;
-    (void)second;
+    const int lo = qMin(first, second);
+    const int hi = qMax(first, second);
+    WriteBack();
+    QString s;
+    for (int i = lo; i <= hi; ++i) {
+        s += vntLines[i];
+        s += u"\r\n"_s;
+    }
+    s.chop(2);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(s);
 }
 } // namespace mdlPublic
 
 void frmMain::txtMain_MouseUp(int Button, int Shift, float X, float Y)
 {
-    (void)Button;
-    (void)Shift;
     (void)X;
     (void)Y;
+    using namespace mdlPublic;
+    if (Button != 1 || (Shift & 2) == 0)
+        return;
+    if (intAnchor < 0) {
+        intAnchor = intLine;
+        return;
+    }
+    // The document may have been replaced or shortened since the first click.
+    const int last = int(vntLines.size()) - 1;
+    if (intAnchor > last)
+        intAnchor = last;
+    CopyLines(intAnchor, intLine);
+    intAnchor = -1;
 }
 
-void frmMenu::mnuMenuCopy_Click() {}
+void frmMenu::mnuMenuCopy_Click()
+{
+    const int last = int(mdlPublic::vntLines.size()) - 1;
+    mdlPublic::CopyLines(0, last);
+}

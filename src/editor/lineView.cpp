@@ -1,7 +1,14 @@
 // The line view: showing a line without counting it as an edit, noticing
-// edits, and the write-back.
+// edits (and splitting pasted line breaks into the store), the write-back and
+// the line-number label.
 #include "core/mdlFunction.h"
 #include "window/frmMain.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kCrLf = u"\r\n"_s;
+}
 
 namespace mdlPublic {
 
@@ -26,9 +33,28 @@ void ShowLineNumber()
 
 void frmMain::txtMain_Change()
 {
-    if (mdlPublic::blnLock != kFalse)
+    using namespace mdlPublic;
+    if (blnLock != kFalse)
         return;
-    mdlPublic::blnChanged = kTrue;
+    blnChanged = kTrue;
+    const QString t = txtMain->Text();
+    const qsizetype first = t.indexOf(kCrLf);
+    if (first < 0)
+        return;
+    // The store ends as the step-by-step split leaves it (piece j at
+    // intLine + j), but each piece is inserted alone: inserting the whole
+    // remainder at every break would copy the paste once per line.
+    QStringView rest = QStringView(t).mid(first + 2);
+    vntLines[intLine] = t.left(first);
+    int k = 1;
+    for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf), ++k) {
+        mdlFunction::InsertItem(vntLines, rest.left(p).toString(), intLine + k);
+        rest = rest.mid(p + 2);
+    }
+    mdlFunction::InsertItem(vntLines, rest.toString(), intLine + k);
+    blnLock = kTrue;
+    txtMain->setText(t.left(first));
+    blnLock = kFalse;
 }
 
 void frmMain::txtMain_KeyPress(int& KeyAscii)

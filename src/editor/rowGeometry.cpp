@@ -1,7 +1,57 @@
-// Display rows of the wrapped current line, asked of the edit control.
+// Display rows of the wrapped current line, asked of the edit control: row
+// offsets come in bytes of the CP932 form and are turned into characters.
+#include "platform/cp932.h"
+#include "platform/editControl.h"
 #include "window/frmMain.h"
 
-int frmMain::RowCount() const { return 1; }
-int frmMain::CaretRow() const { return 1; }
-int frmMain::RowStart(int row) const { (void)row; return 0; }
-int frmMain::CaretColumn() const { return txtMain->SelStart() - RowStart(-1); }
+using platform::EM_GETLINECOUNT;
+using platform::EM_LINEFROMCHAR;
+using platform::EM_LINEINDEX;
+using platform::SendMessageA;
+
+namespace {
+
+// The number of characters (UTF-16 code units) whose CP932 form is the first
+// `bytes` bytes of the text's. A row never starts inside a character, so this
+// is converting those bytes back; walking the text keeps it exact also for
+// characters CP932 writes as "?".
+int charactersInBytes(const QString& text, qsizetype bytes)
+{
+    qsizetype taken = 0;
+    int i = 0;
+    while (i < text.size() && taken < bytes) {
+        const int units = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        taken += platform::cp932Length(QStringView(text).mid(i, units));
+        i += units;
+    }
+    return i;
+}
+
+} // namespace
+
+int frmMain::RowCount() const
+{
+    return int(SendMessageA(txtMain->hWnd(), EM_GETLINECOUNT, 0, 0));
+}
+
+int frmMain::CaretRow() const
+{
+    const int r = int(SendMessageA(txtMain->hWnd(), EM_LINEFROMCHAR, -1, 0));
+    const qintptr a = SendMessageA(txtMain->hWnd(), EM_LINEINDEX, r, 0);
+    const qintptr b = SendMessageA(txtMain->hWnd(), EM_LINEINDEX, -1, 0);
+    return a == b ? r + 1 : r;
+}
+
+int frmMain::RowStart(int row) const
+{
+    if (row == -1)
+        row = CaretRow();
+    const int i = row - 1;
+    const qintptr o = SendMessageA(txtMain->hWnd(), EM_LINEINDEX, i, 0);
+    return charactersInBytes(txtMain->Text(), qMax<qintptr>(0, o));
+}
+
+int frmMain::CaretColumn() const
+{
+    return txtMain->SelStart() - RowStart(-1);
+}

@@ -3,6 +3,7 @@
 #include "menu/frmMenu.h"
 
 #include "core/mdlFunction.h"
+#include "platform/shell.h"
 #include "window/frmMain.h"
 
 #include <QAction>
@@ -113,9 +114,34 @@ void frmMenu::PopupMenu()
     mnuMenu->exec(QCursor::pos());
 }
 
-void frmMenu::mnuMenu_Click() {}
-void frmMenu::mnuMenuFilename_Click() {}
-void frmMenu::mnuMenuMemo_Click() {}
+void frmMenu::mnuMenu_Click()
+{
+    using mdlPublic::strFileName;
+    QString caption;
+    if (!strFileName.isEmpty()) {
+        caption = strFileName.mid(strFileName.lastIndexOf(u'/') + 1);
+        mnuMenuFilename->setEnabled(true);
+    } else {
+        mnuMenuFilename->setEnabled(false);
+        caption = u"(無題)"_s;
+    }
+    // The caption is shown as it stands: "&" is not a mnemonic marker here.
+    mnuMenuFilename->setText(caption.replace(u'&', u"&&"_s));
+}
+
+void frmMenu::mnuMenuFilename_Click()
+{
+    if (mdlPublic::strFileName.isEmpty())
+        return;
+    mdlFunction::ShowProperties(frmMain::instance(), mdlPublic::strFileName);
+}
+
+void frmMenu::mnuMenuMemo_Click()
+{
+    // The editor opens the file as saved, whatever the answer was.
+    mdlPublic::SaveCheck(kFalse, kFalse);
+    platform::StartTextEditor(mdlPublic::strFileName);
+}
 
 void frmMenu::mnuMenuExit_Click()
 {

@@ -21,4 +21,8 @@ QByteArray toCp932(QStringView text);
 // Number of bytes the text takes in CP932, without building it.
 qsizetype cp932Length(QStringView text);
 
+// toCp932 into a caller's buffer, which must have room for 2 * text.size()
+// bytes; returns the end of what was written.
+char* toCp932Into(QStringView text, char* out);
+
 } // namespace platform

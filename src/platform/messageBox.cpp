@@ -1,5 +1,7 @@
 #include "platform/messageBox.h"
 
+#include "platform/translations.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,8 +32,11 @@ int MessageBox(QWidget* owner, const QString& text, int style)
         return g_answers.isEmpty() ? unscriptedAnswer(style) : g_answers.takeFirst();
     }
 
+    loadTranslations();
     QMessageBox box(owner);
     box.setWindowTitle(u"Quillex"_s);
+    // Paths are data: a name holding "<b>" must not turn into markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;

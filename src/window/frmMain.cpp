@@ -4,7 +4,11 @@
 #include "platform/twips.h"
 #include "window/clsIconTray.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 frmMain* g_main = nullptr;
@@ -15,28 +19,96 @@ frmMain* frmMain::instance()
     return g_main;
 }
 
+namespace {
+
+// The first of the families that the machine has; else any fixed-pitch
+// (or, for a proportional font, any) font that can show Japanese; else the
+// system's fixed or general font.
+QFont designFont(const QStringList& families, bool fixedPitch, qreal points)
+{
+    const QStringList installed = QFontDatabase::families();
+    QString family;
+    for (const QString& f : families) {
+        if (installed.contains(f)) {
+            family = f;
+            break;
+        }
+    }
+    if (family.isEmpty()) {
+        for (const QString& f : QFontDatabase::families(QFontDatabase::Japanese)) {
+            if (!fixedPitch || QFontDatabase::isFixedPitch(f)) {
+                family = f;
+                break;
+            }
+        }
+    }
+    QFont font = family.isEmpty()
+        ? QFontDatabase::systemFont(fixedPitch ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont)
+        : QFont(family);
+    font.setPointSizeF(points);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(fixedPitch ? QFont::TypeWriter : QFont::SansSerif);
+    return font;
+}
+
+// Button text on window background, as designed for every control.
+void designColours(QWidget* w)
+{
+    const QPalette app = QApplication::palette();
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, app.color(QPalette::ButtonText));
+    p.setColor(QPalette::Text, app.color(QPalette::ButtonText));
+    p.setColor(QPalette::Window, app.color(QPalette::Base));
+    p.setColor(QPalette::Base, app.color(QPalette::Base));
+    w->setPalette(p);
+}
+
+void place(Label* label, float left, float top, float width, float height)
+{
+    label->resize(platform::twipsToPixels(width), platform::twipsToPixels(height));
+    label->setLeft(left);
+    label->setTop(top);
+}
+
+} // namespace
+
 frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
     g_main = this;
-    setWindowTitle(QStringLiteral("Form1"));
+    setWindowTitle(u"Form1"_s);
 
+    // Created bottom first: the "u"/"d" labels, then lblLine above them, then
+    // txtMain above every label.
+    const QFont udFont = designFont({u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s}, false, 8.25);
     lblUD[0] = new Label(this);
-    lblUD[0]->setText(QStringLiteral("u"));
-    lblUD[0]->setGeometry(0, platform::twipsToPixels(-60), platform::twipsToPixels(150), platform::twipsToPixels(165));
+    lblUD[0]->setText(u"u"_s);
+    place(lblUD[0], 0, -45, 150, 165);
     lblUD[1] = new Label(this);
-    lblUD[1]->setText(QStringLiteral("d"));
-    lblUD[1]->setGeometry(0, platform::twipsToPixels(90), platform::twipsToPixels(135), platform::twipsToPixels(165));
+    lblUD[1]->setText(u"d"_s);
+    place(lblUD[1], 0, 75, 135, 165);
+    for (Label* ud : lblUD) {
+        ud->setFont(udFont);
+        designColours(ud);
+    }
+    // Where the two overlap, "u" lies on top: its letter sits high in its
+    // band, and "d" keeps the lower part of its own.
+    lblUD[0]->raise();
 
     lblLine = new Label(this);
-    lblLine->setText(QStringLiteral("1"));
-    lblLine->setGeometry(0, 0, platform::twipsToPixels(555), platform::twipsToPixels(195));
+    lblLine->setText(u"1"_s);
+    place(lblLine, 0, 0, 555, 195);
+    designColours(lblLine);
+    lblLine->raise();
 
     txtMain = new TextBox(this);
-    txtMain->setGeometry(platform::twipsToPixels(540), 0, platform::twipsToPixels(4815), platform::twipsToPixels(195));
+    txtMain->setFont(designFont({u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s}, true, 9));
+    designColours(txtMain);
+    txtMain->resize(platform::twipsToPixels(4815), platform::twipsToPixels(195));
     txtMain->setLeft(540);
     txtMain->setWidth(4815);
     txtMain->setEvents(this);
     txtMain->raise();
+    txtMain->setFocus();
 
     lblLine->onMouseDown = [this](int b, int s, float x, float y) { lblLine_MouseDown(b, s, x, y); };
     lblUD[0]->onClick = [this] { lblUD_Click(0); };
@@ -86,6 +158,12 @@ void frmMain::Form_Resize()
 void frmMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // A size the window system chose (not one set in twips here) becomes the
+    // width; a width that only rounds to this size is kept as it is.
+    if (!m_applying && width() != platform::twipsToPixels(m_width)) {
+        m_width = float(platform::pixelsToTwips(width()));
+        Form_Resize();
+    }
 }
 
 void frmMain::moveEvent(QMoveEvent* event)

@@ -42,6 +42,18 @@ public:
     void Form_Load();
     void Form_Unload(Flag& Cancel);
 
+    // The 32-bit handles by which the tray record names this window and its
+    // icon; notifications for the window reach Form_MouseMove (window/mouse.cpp).
+    quint32 hWnd();
+    quint32 hIcon();
+    // What the tray would send for the pointer over the icon: the tray
+    // protocols tell nothing of hovering, so the tip is brought up to date
+    // after whatever may change strFileName (window/mouse.cpp).
+    void RefreshTrayTip();
+    // From the start-up on, the text box's events refresh the tip after they
+    // have run (window/mouse.cpp).
+    void KeepTrayTipCurrent();
+
     // Window handlers (window/frmMain.cpp, window/mouse.cpp).
     void Form_Resize();
     void Form_MouseMove(int Button, int Shift, float X, float Y);
@@ -73,4 +85,7 @@ private:
     float m_top = 0;
     float m_left = 0;
     bool m_applying = false;
+    quint32 m_hWnd = 0;
+    quint32 m_hIcon = 0;
+    std::unique_ptr<TextBoxEvents> m_tipKeeper;
 };

@@ -1,14 +1,40 @@
 // The strip's mouse handlers: the line number's drag and menu, the tray's
-// notifications, and the "u"/"d" labels.
+// notifications, and the "u"/"d" labels; and how the tray tip stays current.
 #include "menu/frmMenu.h"
+#include "platform/tray.h"
+#include "platform/windowSystem.h"
+#include "window/clsIconTray.h"
 #include "window/frmMain.h"
+
+using namespace Qt::StringLiterals;
 
 void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
 {
-    (void)Button;
     (void)Shift;
     (void)X;
     (void)Y;
+    switch (Button) {
+    case 1:
+        // A hidden window cannot come to the front; it stays hidden.
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
+        break;
+    case 2:
+        if (isVisible())
+            activateWindow();
+        frmMenu::instance()->PopupMenu();
+        RefreshTrayTip();
+        break;
+    default:
+        if (objIconTray) {
+            const QString& name = mdlPublic::strFileName;
+            objIconTray->ChangeIconTray(std::nullopt,
+                                        name.isEmpty() ? u"(無題)"_s : name.mid(name.lastIndexOf(u'/') + 1));
+        }
+        break;
+    }
 }
 
 void frmMain::lblLine_MouseDown(int Button, int Shift, float X, float Y)
@@ -16,11 +42,75 @@ void frmMain::lblLine_MouseDown(int Button, int Shift, float X, float Y)
     (void)Shift;
     (void)X;
     (void)Y;
-    if (Button == 2)
+    if (Button == 2) {
         frmMenu::instance()->PopupMenu();
+        RefreshTrayTip();
+        return;
+    }
+    platform::startWindowMove(this, lblLine);
 }
 
 void frmMain::lblUD_Click(int Index)
 {
-    (void)Index;
+    if (Index == 0)
+        platform::sendKeyStroke(Qt::Key_Up);
+    else if (Index == 1)
+        platform::sendKeyStroke(Qt::Key_Down);
+}
+
+quint32 frmMain::hWnd()
+{
+    if (m_hWnd == 0) {
+        m_hWnd = platform::registerWindow(this, [this](quint32 message, int button) {
+            if (message == platform::WM_MOUSEMOVE)
+                Form_MouseMove(button, 0, 0, 0);
+        });
+    }
+    return m_hWnd;
+}
+
+quint32 frmMain::hIcon()
+{
+    if (m_hIcon == 0)
+        m_hIcon = platform::registerIcon(windowIcon());
+    return m_hIcon;
+}
+
+void frmMain::RefreshTrayTip()
+{
+    Form_MouseMove(0, 0, 0, 0);
+}
+
+namespace {
+
+// Stands between txtMain and frmMain: the keys (New, Open, Save, Save as)
+// and a drop are what can name another file outside the menu.
+class TrayTipKeeper : public TextBoxEvents {
+public:
+    explicit TrayTipKeeper(frmMain* form) : m_form(form) {}
+    void txtMain_Change() override { m_form->txtMain_Change(); }
+    void txtMain_KeyDown(int& KeyCode, int Shift) override
+    {
+        m_form->txtMain_KeyDown(KeyCode, Shift);
+        m_form->RefreshTrayTip();
+    }
+    void txtMain_KeyPress(int& KeyAscii) override { m_form->txtMain_KeyPress(KeyAscii); }
+    void txtMain_MouseUp(int Button, int Shift, float X, float Y) override { m_form->txtMain_MouseUp(Button, Shift, X, Y); }
+    void txtMain_OLEDragDrop(const QStringList& files) override
+    {
+        m_form->txtMain_OLEDragDrop(files);
+        m_form->RefreshTrayTip();
+    }
+
+private:
+    frmMain* m_form;
+};
+
+} // namespace
+
+void frmMain::KeepTrayTipCurrent()
+{
+    if (!m_tipKeeper)
+        m_tipKeeper = std::make_unique<TrayTipKeeper>(this);
+    txtMain->setEvents(m_tipKeeper.get());
 }

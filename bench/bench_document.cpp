@@ -1,0 +1,236 @@
+// The document core under load: reading and writing CP932 files of 32,767
+// and 1,000,000 lines, inserting and removing lines of a 1,000,000-line
+// store, and the memory such a document takes.
+//
+// The files are generated here, in $QUILLEX_BENCH_DIR when set (and kept
+// there, for bench/compare_iconv.sh), else in a temporary folder.
+// --generate-only writes them and exits.
+#include "core/mdlFunction.h"
+#include "platform/cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Pieces of everyday Japanese text mixed with ASCII, half-width kana, NEC
+// row 13 symbols and an IBM extension kanji.
+const QStringList kPieces{
+    u"今日は"_s, u"会議の資料を"_s, u"確認しました。"_s, u"ありがとうございます"_s,
+    u"プロジェクト"_s, u"の進捗について"_s, u"明日までに"_s, u"提出してください"_s,
+    u"東京都千代田区"_s, u"①"_s, u"②"_s, u"③"_s, u"㈱"_s, u"№"_s, u"ｶﾀｶﾅ"_s, u"ﾃｽﾄ"_s,
+    u"ｱｲｳｴｵ"_s, u"髙橋"_s, u"ﾟ"_s, u" "_s, u"OK"_s, u"version 2.1"_s, u"README.txt"_s,
+    u"C:\\temp\\"_s, u"(注)"_s, u"「重要」"_s, u"、"_s, u"。"_s, u"test_case_01"_s,
+    u"http://"_s, u"example"_s, u"12:30"_s, u"2024年6月7日"_s, u"～"_s, u"※"_s,
+    u"よろしくお願いします"_s, u"設定ファイル"_s, u"= 100"_s, u"abc"_s, u"xyz"_s,
+};
+
+QString dataDir()
+{
+    static const QString dir = [] {
+        const QByteArray env = qgetenv("QUILLEX_BENCH_DIR");
+        if (!env.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(env));
+            return QString::fromLocal8Bit(env);
+        }
+        static QTemporaryDir tmp;
+        return tmp.path();
+    }();
+    return dir;
+}
+
+QString docPath(int lines) { return dataDir() + u"/doc_%1.txt"_s.arg(lines); }
+
+// Lines of 0 to 80 characters, 40 on average, as CP932 with CR LF.
+void generate(int lines)
+{
+    QRandomGenerator rng(932u + unsigned(lines));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(lines) * 72);
+    QString line;
+    for (int i = 0; i < lines; ++i) {
+        line.clear();
+        const int target = int(rng.bounded(81));
+        while (line.size() < target)
+            line += kPieces[rng.bounded(int(kPieces.size()))];
+        bytes += platform::toCp932(line);
+        bytes += "\r\n";
+    }
+    QFile f(docPath(lines));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+        std::exit(1);
+    }
+}
+
+LineArray readDoc(int lines)
+{
+    LineArray doc;
+    if (!mdlFunction::ReadLines(docPath(lines), doc))
+        std::exit(1);
+    return doc;
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+void BM_ReadLines(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QString path = docPath(n);
+    LineArray lines;
+    for (auto _ : state) {
+        // Dropping the previous document is not part of reading.
+        state.PauseTiming();
+        lines = LineArray();
+        state.ResumeTiming();
+        if (!mdlFunction::ReadLines(path, lines))
+            state.SkipWithError("ReadLines failed");
+        benchmark::DoNotOptimize(lines.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(BM_ReadLines)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteLines(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const LineArray lines = readDoc(n);
+    const QString out = dataDir() + u"/written_%1.txt"_s.arg(n);
+    for (auto _ : state) {
+        if (!mdlFunction::WriteLines(out, lines))
+            state.SkipWithError("WriteLines failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(out).size());
+    if (QFileInfo(out).size() != QFileInfo(docPath(n)).size())
+        state.SkipWithError("written file differs in size");
+}
+BENCHMARK(BM_WriteLines)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where in the 1,000,000-line store: 0 front, 1 middle, 2 end.
+int placeIn(const LineArray& lines, int64_t where)
+{
+    return where == 0 ? 0 : where == 1 ? int(lines.size() / 2) : int(lines.size() - 1);
+}
+
+void BM_InsertItem(benchmark::State& state)
+{
+    LineArray lines = readDoc(1000000);
+    const QString value = u"新しい行 new line"_s;
+    for (auto _ : state) {
+        const int at = placeIn(lines, state.range(0));
+        mdlFunction::InsertItem(lines, value, at);
+        state.PauseTiming();
+        mdlFunction::RemoveItem(lines, at);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertItem)->ArgName("front0_middle1_end2")->DenseRange(0, 2)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_RemoveItem(benchmark::State& state)
+{
+    LineArray lines = readDoc(1000000);
+    for (auto _ : state) {
+        const int at = placeIn(lines, state.range(0));
+        state.PauseTiming();
+        QString keep = lines[at];
+        state.ResumeTiming();
+        mdlFunction::RemoveItem(lines, at);
+        state.PauseTiming();
+        mdlFunction::InsertItem(lines, std::move(keep), at);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RemoveItem)->ArgName("front0_middle1_end2")->DenseRange(0, 2)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The first insertion into a store just read, which is sized exactly: the
+// one that has to make room for the array.
+void BM_InsertItemFirstAfterRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        LineArray lines = readDoc(1000000);
+        const int at = placeIn(lines, state.range(0));
+        state.ResumeTiming();
+        mdlFunction::InsertItem(lines, u"x"_s, at);
+        state.PauseTiming();
+        lines = LineArray();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertItemFirstAfterRead)->ArgName("front0_middle1_end2")->DenseRange(0, 2)
+    ->Iterations(10)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Heap the 1,000,000-line document takes, per byte of the file in UTF-16
+// (as iconv -t UTF-16LE gives it, line ends included) and per byte of the
+// lines' UTF-16 text alone.
+void BM_DocumentMemory(benchmark::State& state)
+{
+    std::size_t used = 0;
+    qint64 text16 = 0;
+    qsizetype lineCount = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const std::size_t before = heapInUse();
+        auto doc = std::make_unique<LineArray>(readDoc(1000000));
+        used = heapInUse() - before;
+        state.PauseTiming();
+        text16 = 0;
+        for (const QString& s : *doc)
+            text16 += 2 * s.size();
+        lineCount = doc->size();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    const double file16 = double(text16 + 4 * lineCount);
+    state.counters["heap_MB"] = double(used) / 1e6;
+    state.counters["utf16_MB"] = file16 / 1e6;
+    state.counters["bytes_per_utf16_byte"] = double(used) / file16;
+    state.counters["bytes_per_text_utf16_byte"] = double(used) / double(text16);
+}
+BENCHMARK(BM_DocumentMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool generateOnly = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--generate-only") == 0)
+            generateOnly = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    generate(32767);
+    generate(1000000);
+    if (generateOnly) {
+        std::printf("%s\n%s\n", qPrintable(docPath(32767)), qPrintable(docPath(1000000)));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

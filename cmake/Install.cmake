@@ -1,0 +1,48 @@
+# Install rules and the Debian package: the binary, the desktop entry and the
+# icons in the hicolor theme, so that desktops list Quillex for text files.
+include(GNUInstallDirs)
+
+install(TARGETS quillex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/quillex.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The program's icon in the hicolor theme under the one name "quillex". OPTIONAL
+# is looked at when installing, so icons drawn after the configure step count;
+# the packaging test says which one is missing.
+set(_quillex_icons ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons)
+foreach(size IN ITEMS 16 32 48)
+    install(FILES ${_quillex_icons}/quillex-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME quillex.png OPTIONAL)
+endforeach()
+install(FILES ${_quillex_icons}/quillex.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps OPTIONAL)
+
+set(CPACK_PACKAGE_NAME quillex)
+set(CPACK_PACKAGE_VENDOR "The Quillex developers")
+set(CPACK_PACKAGE_CONTACT "Quillex developers <quillex@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-line strip editor for Japanese text files")
+# CPack puts the summary first and indents every line of the long text.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quillex shows one line of a plain-text file at a time in a thin, borderless
+strip on the desktop, with the line number beside it. The arrow keys, Enter,
+Backspace and Delete move between, split and join lines; a tray icon and one
+right-click menu give open, save, window modes and colours. Files are
+Japanese Shift_JIS text (code page 932) with CR LF line ends.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY quillex)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+# The Qt libraries, the xcb platform plugin that the strip needs, and a font
+# that has the Japanese glyphs; the C and C++ run-time comes from shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libqt6dbus6 (>= 6.4), qt6-qpa-plugins, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+
+include(CPack)

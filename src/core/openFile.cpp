@@ -1,0 +1,54 @@
+// OpenFile: reads strFileName into the line store, asking for a file first
+// when the document is untitled, and starts at the line saved last.
+#include "core/documentDialogs.h"
+#include "core/mdlFunction.h"
+#include "core/numberReading.h"
+
+using namespace Qt::StringLiterals;
+
+namespace mdlPublic {
+
+namespace {
+// The remembered line when path is the file saved last, else 0; a line
+// outside the document (or no number at all) is 0 too.
+int StartLine(const QString& path, const LineArray& lines)
+{
+    const QString settings = mdlFunction::SettingsPath();
+    if (mdlFunction::GetIni(settings, u"Settings"_s, u"LastFile"_s, QString()) != path)
+        return 0;
+    const std::optional<int> line =
+        numberReading::LenientInt32(mdlFunction::GetIni(settings, u"Settings"_s, u"LastLine"_s, u"0"_s));
+    if (!line || *line < 0 || *line > lines.size() - 1)
+        return 0;
+    return *line;
+}
+} // namespace
+
+Flag OpenFileOrRestore(const QString& nameOnFailure)
+{
+    if (strFileName.isEmpty())
+        strFileName = mdlFunction::OpenDialog(documentDialogs::Owner(), documentDialogs::Filter(), u"ファイルを開く"_s);
+    if (strFileName.isEmpty())
+        return kFalse;
+    LineArray lines;
+    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines);
+    if (!read) {
+        const QString path = strFileName;
+        strFileName = nameOnFailure;
+        documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
+        return kFalse;
+    }
+    vntLines = std::move(lines);
+    intLine = StartLine(strFileName, vntLines);
+    ShowLineNumber();
+    ShowLine(vntLines[intLine]);
+    blnChanged = kFalse;
+    return kTrue;
+}
+
+void OpenFile()
+{
+    OpenFileOrRestore(strFileName);
+}
+
+} // namespace mdlPublic

@@ -1,0 +1,86 @@
+#include "platform/fileDialog.h"
+
+#include "platform/translations.h"
+
+#include <QFileDialog>
+
+using namespace Qt::StringLiterals;
+
+namespace platform {
+
+namespace {
+bool g_scripted = false;
+QList<QString> g_answers;
+QList<FileDialogRequest> g_requests;
+
+QString dialogPatterns(const QString& pattern)
+{
+    QStringList out;
+    const QStringList parts = QString(pattern).replace(u';', u' ').split(u' ', Qt::SkipEmptyParts);
+    for (const QString& p : parts)
+        out.append(p == u"*.*"_s ? u"*"_s : p);
+    return out.isEmpty() ? u"*"_s : out.join(u' ');
+}
+} // namespace
+
+QStringList nameFilters(const QString& filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(QChar(0));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty())
+            break; // the list's own end
+        out.append(parts[i] + u" ("_s + dialogPatterns(parts[i + 1]) + u')');
+    }
+    return out;
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request)
+{
+    loadTranslations();
+    auto dialog = std::make_unique<QFileDialog>(request.owner, request.title);
+    // Qt's own dialog: it speaks the loaded Japanese translations, keeps the
+    // descriptions as given and asks before replacing a file.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+    const QStringList filters = nameFilters(request.filter);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    if (request.kind == FileDialogRequest::Save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        if (!request.proposedName.isEmpty())
+            dialog->selectFile(request.proposedName);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return dialog;
+}
+
+QString GetFileName(const FileDialogRequest& request)
+{
+    if (g_scripted || !g_answers.isEmpty()) {
+        g_requests.append(request);
+        return g_answers.isEmpty() ? QString() : g_answers.takeFirst();
+    }
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(request);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles().value(0);
+}
+
+namespace FileDialogScript {
+void enable() { g_scripted = true; }
+void answer(const QString& path) { g_answers.append(path); }
+void cancel() { g_answers.append(QString()); }
+QList<FileDialogRequest>& requests() { return g_requests; }
+void reset()
+{
+    g_scripted = false;
+    g_answers.clear();
+    g_requests.clear();
+}
+} // namespace FileDialogScript
+
+} // namespace platform

@@ -1,0 +1,203 @@
+#include "platform/shell.h"
+
+#include "platform/translations.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace platform {
+
+namespace {
+bool g_recording = false;
+QList<Launch> g_started;
+QStringList g_properties;
+
+const QString kFileManager = u"org.freedesktop.FileManager1"_s;
+
+// One asynchronous call; done gets the reply on the user-interface thread.
+void callAsync(const QDBusMessage& message, int timeoutMs, std::function<void(const QDBusMessage&)> done)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, timeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, done = std::move(done)](QDBusPendingCallWatcher*) {
+                         done(watcher->reply());
+                         watcher->deleteLater();
+                     });
+}
+
+QDBusMessage busCall(const QString& method, const QVariantList& args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                    u"org.freedesktop.DBus"_s, method);
+    m.setArguments(args);
+    return m;
+}
+
+void askFileManager(QPointer<QWidget> owner, const QString& path)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(kFileManager, u"/org/freedesktop/FileManager1"_s, kFileManager,
+                                                    u"ShowItemProperties"_s);
+    const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    m.setArguments({QStringList{uri}, QString()});
+    // A file manager being started can take a while; nothing waits for it.
+    callAsync(m, 20000, [owner, path](const QDBusMessage& reply) {
+        if (reply.type() != QDBusMessage::ErrorMessage)
+            return;
+        // A late answer may still show the sheet; any other refusal gets ours.
+        if (reply.errorName() == u"org.freedesktop.DBus.Error.NoReply"_s
+            || reply.errorName() == u"org.freedesktop.DBus.Error.Timeout"_s)
+            return;
+        showPropertiesWindow(owner, path);
+    });
+}
+
+QString permissionsText(const QFileInfo& info)
+{
+    const QFileDevice::Permissions p = info.permissions();
+    const std::pair<QFileDevice::Permission, char16_t> bits[] = {
+        {QFileDevice::ReadOwner, u'r'},  {QFileDevice::WriteOwner, u'w'}, {QFileDevice::ExeOwner, u'x'},
+        {QFileDevice::ReadGroup, u'r'},  {QFileDevice::WriteGroup, u'w'}, {QFileDevice::ExeGroup, u'x'},
+        {QFileDevice::ReadOther, u'r'},  {QFileDevice::WriteOther, u'w'}, {QFileDevice::ExeOther, u'x'},
+    };
+    QString text;
+    for (const auto& [bit, letter] : bits)
+        text.append(p.testFlag(bit) ? QChar(letter) : u'-');
+    return text + u"  ("_s + info.owner() + u" / "_s + info.group() + u')';
+}
+
+QLabel* valueLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setText(text);
+    return label;
+}
+} // namespace
+
+QWidget* showPropertiesWindow(QWidget* owner, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return nullptr;
+    loadTranslations();
+    auto* dialog = new QDialog(owner);
+    dialog->setObjectName(u"quillexProperties"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->setWindowTitle(info.fileName() + u" のプロパティ"_s);
+
+    const QLocale ja(QLocale::Japanese, QLocale::Japan);
+    auto* form = new QFormLayout;
+    form->addRow(u"名前:"_s, valueLabel(info.fileName(), dialog));
+    form->addRow(u"場所:"_s, valueLabel(info.absolutePath(), dialog));
+    form->addRow(u"サイズ:"_s, valueLabel(ja.toString(info.size()) + u" バイト"_s, dialog));
+    form->addRow(u"更新日時:"_s, valueLabel(info.lastModified().toString(u"yyyy/MM/dd HH:mm:ss"_s), dialog));
+    form->addRow(u"アクセス権:"_s, valueLabel(permissionsText(info), dialog));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    dialog->show();
+    return dialog;
+}
+
+void ShowItemProperties(QWidget* owner, const QString& path)
+{
+    if (g_recording) {
+        g_properties.append(path);
+        return;
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        showPropertiesWindow(owner, path);
+        return;
+    }
+    const QPointer<QWidget> guardedOwner(owner);
+    callAsync(busCall(u"NameHasOwner"_s, {kFileManager}), 5000, [guardedOwner, path](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool()) {
+            askFileManager(guardedOwner, path);
+            return;
+        }
+        callAsync(busCall(u"ListActivatableNames"_s, {}), 5000, [guardedOwner, path](const QDBusMessage& names) {
+            if (names.type() == QDBusMessage::ReplyMessage
+                && names.arguments().value(0).toStringList().contains(kFileManager))
+                askFileManager(guardedOwner, path);
+            else
+                showPropertiesWindow(guardedOwner, path);
+        });
+    });
+}
+
+std::optional<Launch> textEditorLaunch(const QString& path)
+{
+    static const QString editors[] = {
+        u"gnome-text-editor"_s, u"gedit"_s, u"kwrite"_s, u"kate"_s,
+        u"mousepad"_s,          u"pluma"_s, u"xed"_s,    u"featherpad"_s,
+    };
+    QStringList arguments;
+    if (!path.isEmpty())
+        arguments.append(QDir::isRelativePath(path) ? u"./"_s + path : path);
+    for (const QString& name : editors) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (!program.isEmpty())
+            return Launch{program, arguments};
+    }
+    if (path.isEmpty())
+        return std::nullopt;
+    const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
+    if (opener.isEmpty())
+        return std::nullopt;
+    return Launch{opener, arguments};
+}
+
+void StartTextEditor(const QString& path)
+{
+    const std::optional<Launch> launch = textEditorLaunch(path);
+    if (!launch)
+        return;
+    if (g_recording) {
+        g_started.append(*launch);
+        return;
+    }
+    QProcess::startDetached(launch->program, launch->arguments);
+}
+
+namespace ShellScript {
+void enable() { g_recording = true; }
+QList<Launch>& started() { return g_started; }
+QStringList& propertiesShown() { return g_properties; }
+void reset()
+{
+    g_recording = false;
+    g_started.clear();
+    g_properties.clear();
+}
+} // namespace ShellScript
+
+} // namespace platform

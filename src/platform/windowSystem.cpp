@@ -1,0 +1,301 @@
+// Window-system services over Qt: window flags, system moves, posted key
+// events, palettes, screens and the tray's availability.
+#include "platform/windowSystem.h"
+
+#include "platform/tray.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+void chooseWindowSystem()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void setTopMost(QWidget* window, bool topmost)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    const bool change = bool(flags & Qt::WindowStaysOnTopHint) != topmost;
+    if (change) {
+        const Qt::WindowFlags wanted = topmost ? flags | Qt::WindowStaysOnTopHint : flags & ~Qt::WindowStaysOnTopHint;
+        if (QWindow* handle = window->windowHandle()) {
+            // Told to the existing native window: setWindowFlags would recreate
+            // it, hiding it and losing its place on some window managers.
+            window->overrideWindowFlags(wanted);
+            handle->setFlags(wanted);
+        } else {
+            window->setWindowFlags(wanted);
+        }
+    }
+    if (!window->isVisible())
+        setSkipTaskbar(window);
+    window->show();
+    if (topmost)
+        window->raise();
+}
+
+bool isTopMost(const QWidget* window)
+{
+    return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+namespace {
+
+// The few xcb calls for _NET_WM_STATE_SKIP_TASKBAR, which Qt does not set.
+// Looked up in the libxcb that Qt's X11 platform has loaded, so that nothing
+// links against X11 and other platforms simply skip the step.
+struct XcbCalls {
+    decltype(&xcb_intern_atom) intern_atom = nullptr;
+    decltype(&xcb_intern_atom_reply) intern_atom_reply = nullptr;
+    decltype(&xcb_change_property) change_property = nullptr;
+    decltype(&xcb_send_event) send_event = nullptr;
+    decltype(&xcb_flush) flush = nullptr;
+    decltype(&xcb_get_setup) get_setup = nullptr;
+    decltype(&xcb_setup_roots_iterator) setup_roots_iterator = nullptr;
+    bool ok = false;
+};
+
+template <typename F>
+void resolve(void* library, const char* name, F& target)
+{
+    void* symbol = dlsym(library, name);
+    static_assert(sizeof(symbol) == sizeof(target));
+    std::memcpy(&target, &symbol, sizeof(target));
+}
+
+const XcbCalls& xcbCalls()
+{
+    static const XcbCalls calls = [] {
+        XcbCalls c;
+        void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            return c;
+        resolve(library, "xcb_intern_atom", c.intern_atom);
+        resolve(library, "xcb_intern_atom_reply", c.intern_atom_reply);
+        resolve(library, "xcb_change_property", c.change_property);
+        resolve(library, "xcb_send_event", c.send_event);
+        resolve(library, "xcb_flush", c.flush);
+        resolve(library, "xcb_get_setup", c.get_setup);
+        resolve(library, "xcb_setup_roots_iterator", c.setup_roots_iterator);
+        c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush
+            && c.get_setup && c.setup_roots_iterator;
+        return c;
+    }();
+    return calls;
+}
+
+xcb_atom_t internAtom(const XcbCalls& x, xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        x.intern_atom_reply(c, x.intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+void setSkipTaskbar(QWidget* window)
+{
+    // Qt marks a Qt::Tool window as a utility window, which most taskbars
+    // leave out; the state below tells the rest.
+    if (!(window->windowFlags() & Qt::Tool))
+        window->setWindowFlag(Qt::Tool, true);
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    const XcbCalls& x = xcbCalls();
+    if (!x11 || !x.ok)
+        return;
+    xcb_connection_t* c = x11->connection();
+    static const xcb_atom_t state = internAtom(x, c, "_NET_WM_STATE");
+    static const xcb_atom_t skip = internAtom(x, c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    if (!window->isVisible()) {
+        // Read by the window manager when the window is mapped; Qt keeps the
+        // states it does not know of when it adds its own.
+        x.change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skip);
+    } else {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = state;
+        event.data.data32[0] = 1;  // add
+        event.data.data32[1] = skip;
+        event.data.data32[3] = 1;  // from an application
+        const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;
+        x.send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                     reinterpret_cast<const char*>(&event));
+    }
+    x.flush(c);
+}
+
+namespace {
+
+// Our own move when the window manager refuses one: follows the pointer
+// while a button is held on the pressed widget, ends at the release.
+class ManualMove : public QObject {
+public:
+    ManualMove(QWidget* window, QWidget* pressed)
+        : QObject(pressed), m_window(window), m_pressed(pressed),
+          m_startPointer(QCursor::pos()), m_startWindow(window->pos())
+    {
+        pressed->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_pressed)
+            return false;
+        if (event->type() == QEvent::MouseMove) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (m_window)
+                m_window->move(m_startWindow + (e->globalPosition().toPoint() - m_startPointer));
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->buttons() == Qt::NoButton)
+                finish();
+        } else if (event->type() == QEvent::Hide || event->type() == QEvent::FocusOut) {
+            finish();
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (m_pressed)
+            m_pressed->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_pressed;
+    QPoint m_startPointer;
+    QPoint m_startWindow;
+};
+
+} // namespace
+
+void startWindowMove(QWidget* window, QWidget* pressed)
+{
+    if (QWindow* handle = window->windowHandle()) {
+        if (handle->startSystemMove())
+            return;
+    }
+    new ManualMove(window, pressed);
+}
+
+void sendKeyStroke(int qtKey)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return;
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, qtKey, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, qtKey, Qt::NoModifier));
+}
+
+namespace {
+
+struct SystemColourRow {
+    int index;
+    QColor (*resolve)();
+};
+
+// The four system colours the program names, resolved from the palettes so
+// that they follow the desktop's colour scheme; the desktop has no palette
+// entry and keeps one fixed colour.
+const SystemColourRow kSystemColours[] = {
+    {COLOR_BTNTEXT, [] { return QApplication::palette().color(QPalette::ButtonText); }},
+    {COLOR_WINDOW, [] { return QApplication::palette().color(QPalette::Base); }},
+    {COLOR_MENU, [] { return QApplication::palette("QMenu").color(QPalette::Window); }},
+    {COLOR_DESKTOP, [] { return QColor(0x3A, 0x6E, 0xA5); }},
+};
+
+} // namespace
+
+QColor systemColour(int index)
+{
+    for (const SystemColourRow& row : kSystemColours) {
+        if (row.index == index)
+            return row.resolve();
+    }
+    return QColor(Qt::black);
+}
+
+QColor colourFromValue(quint32 value)
+{
+    if (value & kSystemColourBit)
+        return systemColour(int(value & 0xFF));
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+bool hasNotificationArea()
+{
+    if (TrayScript::enabled())
+        return TrayScript::notificationArea();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QPoint placeOnSomeScreen(const QRect& frame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return frame.topLeft();
+    for (QScreen* s : screens) {
+        if (s->geometry().intersects(frame))
+            return frame.topLeft();
+    }
+    // Nearest by the gap between the frame and the screen along each axis.
+    auto gap = [](int lo1, int hi1, int lo2, int hi2) -> double {
+        if (hi1 < lo2)
+            return double(lo2) - hi1;
+        if (hi2 < lo1)
+            return double(lo1) - hi2;
+        return 0;
+    };
+    QScreen* best = screens.first();
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (QScreen* s : screens) {
+        const QRect g = s->geometry();
+        const double dx = gap(frame.left(), frame.right(), g.left(), g.right());
+        const double dy = gap(frame.top(), frame.bottom(), g.top(), g.bottom());
+        if (dx * dx + dy * dy < bestDistance) {
+            bestDistance = dx * dx + dy * dy;
+            best = s;
+        }
+    }
+    const QRect area = best->availableGeometry();
+    const int x = qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1));
+    const int y = qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1));
+    return QPoint(x, y);
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+// The window-system services the strip needs: the window system to run on,
+// topmost, skip-taskbar, moving by dragging, sending a key stroke, the system
+// colours and the design's colour values, screens and the notification area.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+namespace platform {
+
+// Before the application exists: X11 (XWayland in a Wayland session) unless
+// the user chose a platform, since the strip must place itself and stay on top.
+void chooseWindowSystem();
+
+// Enters or leaves the band of topmost windows, keeping place and size, and
+// shows the window.
+void setTopMost(QWidget* window, bool topmost);
+bool isTopMost(const QWidget* window);
+
+// Asks the window manager to keep the window off the taskbar (where it can).
+void setSkipTaskbar(QWidget* window);
+
+// The window follows the pointer until the button pressed on `pressed` is
+// released: the window manager's move, or a move of our own when it refuses.
+void startWindowMove(QWidget* window, QWidget* pressed);
+
+// Posts a press and a release of the key to the widget that has the focus;
+// returns at once.
+void sendKeyStroke(int qtKey);
+
+// Colour values: with the top bit set the low byte names a system colour,
+// otherwise 0x00BBGGRR.
+inline constexpr quint32 kSystemColourBit = 0x80000000u;
+inline constexpr int COLOR_DESKTOP = 1;
+inline constexpr int COLOR_MENU = 4;
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_BTNTEXT = 18;
+QColor systemColour(int index);
+QColor colourFromValue(quint32 value);
+
+// Whether the desktop shows tray icons (the recording tray counts as one).
+bool hasNotificationArea();
+
+// Top left (pixels) for a window with this frame: unchanged when some screen
+// shows part of it, else moved onto the nearest screen keeping its size.
+QPoint placeOnSomeScreen(const QRect& frame);
+
+} // namespace platform

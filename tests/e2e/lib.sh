@@ -1,0 +1,252 @@
+# Shared harness of the end-to-end scripts: checks that report and go on, bounded
+# waits, an X session of our own (Xvfb, openbox, trayer) in a temporary home,
+# and helpers that read the strip's state from the X server. Source it.
+# Every process it starts is recorded by pid and ended by the exit trap.
+
+E2E_FAILS=0
+E2E_PIDS=()
+E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/quillex-e2e.XXXXXX")"
+
+e2e_log() { printf '    %s\n' "$*" >&2; }
+pass() { printf 'PASS %s\n' "$*"; }
+fail() { printf 'FAIL %s\n' "$*"; E2E_FAILS=$((E2E_FAILS + 1)); }
+
+# check "what" command...: PASS or FAIL, never stops the script.
+check() {
+    local what="$1"; shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# check_bytes "what" expected-file actual-file: byte for byte, with a hex diff.
+check_bytes() {
+    if cmp -s "$2" "$3"; then
+        pass "$1"
+    else
+        fail "$1"
+        e2e_log "expected: $(od -An -tx1 "$2" | tr -s ' \n' ' ')"
+        e2e_log "actual:   $(od -An -tx1 "$3" 2>/dev/null | tr -s ' \n' ' ')"
+    fi
+}
+
+# The whole script stays under five minutes: every wait ends at this deadline
+# at the latest, and once it has passed every wait fails at once.
+E2E_DEADLINE=$(( $(date +%s%N) + ${E2E_BUDGET:-270} * 1000000000 ))
+
+# wait_until SECONDS command...: polls every 0.1 s; false once the time is up.
+wait_until() {
+    local deadline=$(( $(date +%s%N) + ${1%.*} * 1000000000 )); shift
+    [ "$deadline" -gt "$E2E_DEADLINE" ] && deadline=$E2E_DEADLINE
+    while :; do
+        "$@" && return 0
+        [ "$(date +%s%N)" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# settle SECONDS: a bounded pause for things the X server cannot tell us about
+# (a key stroke that was handled). Always short.
+settle() { sleep "${1:-0.3}"; }
+
+# spawn VAR command...: starts a background process, records its pid.
+spawn() {
+    local var="$1"; shift
+    "$@" >>"$E2E_TMP/log.txt" 2>&1 &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    printf -v "$var" '%s' "$pid"
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# stop_pid PID: TERM, a bounded wait, then KILL.
+stop_pid() {
+    local pid="$1"
+    alive "$pid" || return 0
+    kill -TERM "$pid" 2>/dev/null
+    wait_until 3 bash -c "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+}
+
+e2e_cleanup() {
+    local i
+    for (( i=${#E2E_PIDS[@]}-1; i>=0; i-- )); do stop_pid "${E2E_PIDS[i]}"; done
+    rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+# e2e_finish: the summary line and the exit status of the script.
+e2e_finish() {
+    [ "$(date +%s%N)" -ge "$E2E_DEADLINE" ] && fail "the script ran out of its time budget"
+    if [ "$E2E_FAILS" -eq 0 ]; then
+        echo "==> all checks passed"
+        exit 0
+    fi
+    echo "==> $E2E_FAILS check(s) failed"
+    [ -s "$E2E_TMP/log.txt" ] && { echo "--- output of the started programs:"; tail -n 40 "$E2E_TMP/log.txt"; }
+    exit 1
+}
+
+# --- the X session ------------------------------------------------------
+
+# x_session: Xvfb on a display it picks itself, openbox and trayer, a home and
+# a settings folder of our own. Exports DISPLAY, HOME, XDG_CONFIG_HOME.
+x_session() {
+    export HOME="$E2E_TMP/home"
+    export XDG_CONFIG_HOME="$HOME/.config"
+    export XDG_RUNTIME_DIR="$E2E_TMP/run"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+
+    # -displayfd hands back a free display number without racing other servers.
+    local fifo="$E2E_TMP/displayfd"
+    mkfifo "$fifo"
+    spawn XVFB_PID bash -c "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'$fifo'"
+    local num=""
+    read -r -t 10 num <"$fifo" || true
+    [ -n "$num" ] || { echo "Xvfb did not start"; return 1; }
+    export DISPLAY=":$num"
+    wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer"; return 1; }
+
+    spawn WM_PID openbox --sm-disable
+    wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
+        || { echo "openbox did not start"; return 1; }
+
+    spawn TRAY_PID trayer --edge top --align right --widthtype pixel --width 100 \
+        --height 24
+    wait_until 10 tray_window >/dev/null || { echo "trayer did not start"; return 1; }
+}
+
+# tray_window: trayer's top-level window.
+tray_window() { xdotool search --onlyvisible --pid "$TRAY_PID" 2>/dev/null | head -n 1 | grep .; }
+
+# --- Quillex -------------------------------------------------------------
+
+# quillex_start FILE...: starts the program; QUILLEX_PID is its pid.
+quillex_start() {
+    spawn QUILLEX_PID "$QUILLEX" "$@"
+    wait_until 15 strip_window >/dev/null
+}
+
+# quillex_wait_exit SECONDS: true when the program has ended in time.
+quillex_wait_exit() { wait_until "$1" bash -c "! kill -0 $QUILLEX_PID 2>/dev/null"; }
+
+# win_geometry WID: "x y w h" of the window on the screen.
+win_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF}
+        END {if (w != "") print x, y, w, h}'
+}
+
+# strip_window: the strip among the windows of the program, mapped or not:
+# wide and one text row high (menus, dialogs and the tray icon are not).
+strip_window() {
+    local w g
+    for w in $(xdotool search --pid "$QUILLEX_PID" 2>/dev/null); do
+        read -r _ _ gw gh <<<"$(win_geometry "$w")"
+        [ -n "$gh" ] || continue
+        if [ "$gw" -ge 100 ] && [ "$gh" -le 40 ] && ! in_tray "$w"; then echo "$w"; return 0; fi
+    done
+    return 1
+}
+
+# dialog_window: a visible message box or dialog of the program ("Quillex").
+dialog_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$QUILLEX_PID" --name '^Quillex$' 2>/dev/null); do
+        read -r _ _ gw gh <<<"$(win_geometry "$w")"
+        [ -n "$gh" ] && [ "$gh" -gt 40 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+
+# menu_window: a visible pop-up menu of the program.
+menu_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$QUILLEX_PID" 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && { echo "$w"; return 0; }
+    done
+    return 1
+}
+
+is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+is_unmapped() { ! is_viewable "$1"; }
+
+# net_wm_state WID: the atoms of _NET_WM_STATE, one line.
+net_wm_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }
+has_state() { net_wm_state "$1" | grep -q "$2"; }
+lacks_state() { ! has_state "$1" "$2"; }
+
+# undecorated WID: _MOTIF_WM_HINTS asks for no decorations (flags bit 2, value 0).
+undecorated() {
+    local hints
+    hints="$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')"
+    [ -n "$hints" ] || return 1
+    IFS=, read -r flags _ decorations _ <<<"$hints"
+    (( (flags & 2) != 0 && decorations == 0 ))
+}
+
+# in_tray WID: the window sits somewhere below trayer's window.
+in_tray() {
+    local tw
+    tw="$(tray_window)" || return 1
+    xwininfo -children -tree -id "$tw" 2>/dev/null | grep -q "$(printf '0x%x' "$1")"
+}
+
+# tray_icon: the program's icon, embedded in trayer.
+tray_icon() {
+    local w
+    for w in $(xdotool search --pid "$QUILLEX_PID" 2>/dev/null); do
+        in_tray "$w" && { echo "$w"; return 0; }
+    done
+    return 1
+}
+
+# click_window WID BUTTON [DX DY]: presses at an offset into the window
+# (its centre by default).
+click_window() {
+    local x y w h
+    read -r x y w h <<<"$(win_geometry "$1")"
+    local dx="${3:-$((w / 2))}" dy="${4:-$((h / 2))}"
+    xdotool mousemove --sync $((x + dx)) $((y + dy)) click "$2"
+}
+
+# focus_strip: gives the strip the keyboard focus without clicking into the text.
+focus_strip() {
+    local w
+    w="$(strip_window)" || return 1
+    xdotool windowactivate --sync "$w" >/dev/null 2>&1 || xdotool windowfocus --sync "$w" >/dev/null 2>&1
+    wait_until 3 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = '$w' ]"
+}
+
+# keys KEY...: key strokes to the window that has the focus, one at a time.
+keys() { xdotool key --delay 60 "$@"; settle 0.2; }
+
+# menu_from_line KEY...: opens the pop-up menu from the line number and walks it.
+menu_from_line() {
+    local w
+    w="$(strip_window)" || return 1
+    click_window "$w" 3 5 6
+    wait_until 5 menu_window >/dev/null || return 1
+    keys "$@"
+}
+
+# grab FILE [X Y W H]: the screen, or a region of it, as PNG.
+grab() {
+    if [ $# -ge 5 ]; then
+        import -display "$DISPLAY" -window root -crop "${4}x${5}+${2}+${3}" +repage "$1"
+    else
+        import -display "$DISPLAY" -window root "$1"
+    fi
+}
+
+# not_blank PNG: the picture holds several colours and they vary.
+not_blank() {
+    local colours sd
+    read -r colours sd <<<"$(identify -format '%k %[fx:standard_deviation]' "$1" 2>/dev/null)"
+    e2e_log "$(basename "$1"): ${colours:-?} colours, deviation ${sd:-?}"
+    [ "${colours:-0}" -ge 3 ] && awk -v s="${sd:-0}" 'BEGIN {exit !(s > 0.02)}'
+}

@@ -1,0 +1,579 @@
+// Faults around the user's text: saves that cannot be written, files that go
+// away before Reopen, settings that are damaged or cannot be written, the
+// desktop ending the program, and paths handed to the text editor. Each case
+// checks the file on disk byte for byte, that the document is as it was, and
+// that the strip still takes keys.
+#include "core/mdlFunction.h"
+#include "menu/frmMenu.h"
+#include "platform/fileDialog.h"
+#include "platform/messageBox.h"
+#include "platform/sessionEnd.h"
+#include "platform/shell.h"
+#include "window/frmMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace mdlPublic;
+namespace MessageBoxScript = platform::MessageBoxScript;
+namespace FileDialogScript = platform::FileDialogScript;
+
+namespace {
+
+constexpr int kStop = platform::MB_OK | platform::MB_ICONSTOP;
+
+struct Document {
+    LineArray lines;
+    int line = 0;
+    QString name;
+    Flag changed = kFalse;
+    bool operator==(const Document&) const = default;
+};
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// The immutable attribute: the one way to make a file or a folder unwritable
+// that binds the superuser too. False when the file system has no such flag.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Makes path unwritable for this process: permissions for a user, the
+// immutable attribute for the superuser, whom permissions do not bind.
+bool makeUnwritable(const QString& path, bool folder)
+{
+    if (::geteuid() != 0) {
+        return QFile::setPermissions(path, folder ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+    }
+    return setImmutable(path, true);
+}
+
+void makeWritable(const QString& path)
+{
+    if (::geteuid() == 0)
+        setImmutable(path, false);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// For the superuser, permission checks of open() are skipped by two
+// capabilities; taking them out of the effective set (and back) lets a test
+// see what a user sees. They stay in the permitted set, so this is reversible.
+bool setDacOverride(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        if (on)
+            data[cap / 32].effective |= 1u << (cap % 32);
+        else
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// A small file system that fills up: a tmpfs where this process may mount
+// one (in a mount namespace of its own when it can have one), otherwise a
+// file size limit with SIGXFSZ ignored, which fails writes the same way.
+class FullFileSystem {
+public:
+    explicit FullFileSystem(const QString& dir) : m_dir(dir)
+    {
+        if (::geteuid() == 0) {
+            if (::unshare(CLONE_NEWNS) == 0)
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+            m_mounted = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                                "size=64k,nr_inodes=64")
+                == 0;
+        }
+    }
+    ~FullFileSystem()
+    {
+        lift();
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    // With a tmpfs nothing is needed; otherwise writes stop beyond bytes.
+    void limit(rlim_t bytes)
+    {
+        if (m_mounted)
+            return;
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit l = m_before;
+        l.rlim_cur = bytes;
+        m_limited = ::setrlimit(RLIMIT_FSIZE, &l) == 0;
+    }
+    void lift()
+    {
+        if (m_limited)
+            ::setrlimit(RLIMIT_FSIZE, &m_before);
+        m_limited = false;
+    }
+
+private:
+    QString m_dir;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_before{};
+};
+
+} // namespace
+
+class tst_faults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void unwritableSave_data();
+    void unwritableSave();
+    void fullDiskDirectWrite();
+    void unreadableReopen_data();
+    void unreadableReopen();
+    void settingsFolderNotWritable();
+    void damagedSettings_data();
+    void damagedSettings();
+    void editorTakesPathAsOneArgument_data();
+    void editorTakesPathAsOneArgument();
+    void sigtermAsksToSave();
+
+private:
+    QString path(const QString& name) const { return m_dir->path() + u'/' + name; }
+    Document document() const;
+    void editDocument(const QString& file);
+    void verifyResponsive();
+
+    QTemporaryDir m_config;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<frmMain> m_form;
+    QStringList m_undo; // paths to make writable again
+};
+
+void tst_faults::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    m_form = std::make_unique<frmMain>();
+    m_form->show();
+}
+
+void tst_faults::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QFile::remove(mdlFunction::SettingsPath());
+    MessageBoxScript::reset();
+    MessageBoxScript::enable();
+    FileDialogScript::reset();
+    FileDialogScript::enable();
+    ResetState();
+    vntLines = LineArray{QString()};
+    ShowLine(QString());
+    ShowLineNumber();
+}
+
+void tst_faults::cleanup()
+{
+    setDacOverride(true);
+    for (const QString& p : std::as_const(m_undo))
+        makeWritable(p);
+    m_undo.clear();
+    m_dir.reset();
+}
+
+void tst_faults::cleanupTestCase()
+{
+    frmMenu::Unload();
+    m_form.reset();
+    MessageBoxScript::reset();
+    FileDialogScript::reset();
+}
+
+Document tst_faults::document() const
+{
+    LineArray lines = vntLines;
+    lines[intLine] = m_form->txtMain->Text();
+    return {lines, intLine, strFileName, blnChanged};
+}
+
+// A three-line document titled file, its middle line edited in the box.
+void tst_faults::editDocument(const QString& file)
+{
+    vntLines = LineArray{u"一行目"_s, u"second"_s, u"三"_s};
+    strFileName = file;
+    intLine = 1;
+    ShowLine(vntLines[1]);
+    ShowLineNumber();
+    m_form->txtMain->setFocus();
+    m_form->txtMain->setSelStart(6);
+    QTest::keyClicks(m_form->txtMain, u"!"_s);
+    QCOMPARE(m_form->txtMain->Text(), u"second!"_s);
+    QCOMPARE(blnChanged, kTrue);
+}
+
+// The strip still takes a key and the document still counts it.
+void tst_faults::verifyResponsive()
+{
+    const QString before = m_form->txtMain->Text();
+    m_form->txtMain->setSelStart(int(before.size()));
+    QTest::keyClick(m_form->txtMain, Qt::Key_Z);
+    QCOMPARE(m_form->txtMain->Text(), before + u'z');
+    QCOMPARE(blnChanged, kTrue);
+}
+
+void tst_faults::unwritableSave_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("read-only file") << u"readonly"_s;
+    QTest::newRow("folder no longer exists") << u"gone"_s;
+    QTest::newRow("path is a folder") << u"folder"_s;
+    QTest::newRow("full file system") << u"full"_s;
+}
+
+void tst_faults::unwritableSave()
+{
+    QFETCH(QString, kind);
+    const QByteArray old = "old line\r\n\x8c\xc3\x82\xa2\r\n";
+    QString folder = m_dir->path();
+    QString target = path(u"a.txt"_s);
+    std::unique_ptr<FullFileSystem> full;
+
+    if (kind == u"gone") {
+        QVERIFY(QDir().mkpath(path(u"sub"_s)));
+        target = path(u"sub/a.txt"_s);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(writeBytes(target + u"/inside"_s, old));
+    } else if (kind == u"full") {
+        folder = path(u"small"_s);
+        QVERIFY(QDir().mkpath(folder));
+        full = std::make_unique<FullFileSystem>(folder);
+        target = folder + u"/a.txt"_s;
+        QVERIFY(writeBytes(target, old));
+        qInfo("full file system: %s", full->mounted() ? "a 64 KiB tmpfs" : "a 4 KiB file size limit (no mount)");
+    } else {
+        QVERIFY(writeBytes(target, old));
+        if (!makeUnwritable(target, false))
+            QSKIP("this file system cannot make a file unwritable for the superuser");
+        m_undo << target;
+    }
+
+    editDocument(target);
+    // Much more than the small file system holds.
+    vntLines.append(LineArray(3000, QString(100, u'x')));
+    if (kind == u"gone")
+        QVERIFY(QDir(path(u"sub"_s)).removeRecursively());
+    const QStringList before = entries(folder);
+    const Document doc = document();
+
+    if (full)
+        full->limit(4096);
+    frmMenu::instance()->mnuMenuSaveClick();
+    if (full)
+        full->lift();
+
+    QCOMPARE(document(), doc);
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].style, kStop);
+    QVERIFY2(MessageBoxScript::shown()[0].text.contains(target), qPrintable(MessageBoxScript::shown()[0].text));
+    if (kind == u"folder")
+        QCOMPARE(readBytes(target + u"/inside"_s), old);
+    else if (kind != u"gone")
+        QCOMPARE(readBytes(target), old);
+    else
+        QVERIFY(!QFileInfo::exists(path(u"sub"_s)));
+    QCOMPARE(entries(folder), before); // no temporary file left behind
+    verifyResponsive();
+}
+
+// A folder that cannot take a temporary file makes the save write in place;
+// when the disk fills up in the middle, the old text must still be there.
+void tst_faults::fullDiskDirectWrite()
+{
+    const QString folder = path(u"small"_s);
+    QVERIFY(QDir().mkpath(folder));
+    FullFileSystem full(folder);
+    const QString target = folder + u"/a.txt"_s;
+    const QByteArray old = "old line\r\n";
+    QVERIFY(writeBytes(target, old));
+    const bool root = ::geteuid() == 0;
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    m_undo << folder;
+    if (root && !setDacOverride(false))
+        QSKIP("cannot take the superuser's permission override away");
+
+    editDocument(target);
+    vntLines.append(LineArray(3000, QString(100, u'x')));
+    const Document doc = document();
+    full.limit(4096);
+    frmMenu::instance()->mnuMenuSaveClick();
+    full.lift();
+    if (root)
+        setDacOverride(true);
+
+    QCOMPARE(document(), doc);
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].style, kStop);
+    QEXPECT_FAIL("", "WriteLines writes in place when the folder refuses a temporary file, and a full "
+                     "disk then leaves the file cut short", Continue);
+    QCOMPARE(readBytes(target), old);
+    verifyResponsive();
+}
+
+void tst_faults::unreadableReopen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("file vanished") << u"gone"_s;
+    QTest::newRow("file lost its permissions") << u"noperm"_s;
+}
+
+void tst_faults::unreadableReopen()
+{
+    QFETCH(QString, kind);
+    const QString file = path(u"a.txt"_s);
+    const QByteArray bytes = "a1\r\na2\r\na3\r\n";
+    QVERIFY(writeBytes(file, bytes));
+    strFileName = file;
+    OpenFile();
+    QCOMPARE(vntLines.size(), 3);
+    editDocument(file);
+    const Document doc = document();
+
+    if (kind == u"gone") {
+        QVERIFY(QFile::remove(file));
+    } else {
+        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+        m_undo << file;
+        if (::geteuid() == 0 && !setDacOverride(false))
+            QSKIP("cannot take the superuser's permission override away");
+    }
+    MessageBoxScript::answer(platform::IDYES);
+    frmMenu::instance()->mnuMenuReopen_Click();
+    setDacOverride(true);
+
+    QCOMPARE(document(), doc);
+    QCOMPARE(MessageBoxScript::shown().size(), 2);
+    QCOMPARE(MessageBoxScript::shown()[1].style, kStop);
+    QVERIFY(MessageBoxScript::shown()[1].text.contains(file));
+    if (kind == u"noperm") {
+        makeWritable(file);
+        QCOMPARE(readBytes(file), bytes);
+    }
+    verifyResponsive();
+}
+
+// Settings that cannot be kept are not noticed: the save itself succeeds.
+void tst_faults::settingsFolderNotWritable()
+{
+    const QString config = path(u"config"_s);
+    QVERIFY(QDir().mkpath(config));
+    const QByteArray settings = "[Settings]\r\nLastFile=/elsewhere.txt\r\nLastLine=7\r\n";
+    QVERIFY(writeBytes(config + u"/Quillex.ini"_s, settings));
+    QVERIFY(makeUnwritable(config + u"/Quillex.ini"_s, false));
+    m_undo << config + u"/Quillex.ini"_s;
+    if (!makeUnwritable(config, true))
+        QSKIP("this file system cannot make a folder unwritable for the superuser");
+    m_undo << config;
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+
+    const QString file = path(u"a.txt"_s);
+    editDocument(file);
+    frmMenu::instance()->mnuMenuSaveClick();
+    QCOMPARE(blnChanged, kFalse);
+    QCOMPARE(strFileName, file);
+    QCOMPARE(readBytes(file), QByteArray("\x88\xea\x8d\x73\x96\xda\r\nsecond!\r\n\x8e\x4f\r\n"));
+    QVERIFY(MessageBoxScript::shown().isEmpty());
+
+    Flag cancel = kFalse;
+    m_form->Form_Unload(cancel);
+    QCOMPARE(cancel, kFalse);
+    QCOMPARE(readBytes(config + u"/Quillex.ini"_s), settings);
+    QCOMPARE(entries(config), QStringList{u"Quillex.ini"_s});
+    m_form->Form_Load();
+    verifyResponsive();
+}
+
+void tst_faults::damagedSettings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QByteArray junk(4096, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("binary junk") << junk;
+    QTest::newRow("one 10 MB line") << "[Settings]\r\nWindow=" + QByteArray(10 * 1024 * 1024, '2');
+    QTest::newRow("duplicate sections and keys")
+        << QByteArray("[Settings]\r\nWindow=1\r\nWindow=2\r\n[settings]\r\nForeColor=3\r\n[Settings]\r\n"
+                      "Window=0\r\nUDKey=1\r\nUDKey=0\r\n");
+}
+
+// A damaged settings file gives defaults (or its first readable values), never
+// a failed start, and writing the settings keeps every byte it does not set.
+void tst_faults::damagedSettings()
+{
+    QFETCH(QByteArray, content);
+    const QString settings = mdlFunction::SettingsPath();
+    QVERIFY(writeBytes(settings, content));
+
+    Flag cancel = kFalse;
+    m_form->Form_Unload(cancel);
+    QCOMPARE(cancel, kFalse);
+    QVERIFY(writeBytes(settings, content));
+    m_form->Form_Load();
+    const QString window = mdlFunction::GetIni(settings, u"Settings"_s, u"Window"_s, u"0"_s);
+    QVERIFY(window.toUtf8().size() <= 255);
+    frmMenu* menu = frmMenu::instance();
+    int marked = 0;
+    for (QAction* a : menu->mnuMenuWindowSub)
+        marked += a->isChecked() ? 1 : 0;
+    QCOMPARE(marked, 1);
+
+    const QString file = path(u"a.txt"_s);
+    editDocument(file);
+    frmMenu::instance()->mnuMenuSaveClick();
+    QCOMPARE(blnChanged, kFalse);
+    QCOMPARE(mdlFunction::GetIni(settings, u"Settings"_s, u"LastFile"_s, QString()), file);
+    QCOMPARE(mdlFunction::GetIni(settings, u"Settings"_s, u"LastLine"_s, QString()), u"1"_s);
+    const QByteArray after = readBytes(settings);
+    if (content.size() > 1024 * 1024)
+        QVERIFY(after.contains(content.mid(12)));
+    else if (!content.startsWith("[Settings]"))
+        QVERIFY(after.startsWith(content));
+    verifyResponsive();
+}
+
+void tst_faults::editorTakesPathAsOneArgument_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("blanks") << u"my notes  2.txt"_s;
+    QTest::newRow("quotes") << u"it's \"quoted\".txt"_s;
+    QTest::newRow("command substitution") << u"$(touch pwned) `touch pwned2`.txt"_s;
+    QTest::newRow("newline") << u"two\nlines.txt"_s;
+    QTest::newRow("leading dash") << u"-rf.txt"_s;
+    QTest::newRow("not in CP932") << u"naïve ☃ 😀.txt"_s;
+    QTest::newRow("semicolon and pipe") << u"a;b|c&d>e.txt"_s;
+}
+
+// A fake editor first on PATH records its arguments; the path must arrive as
+// one argument, unchanged, and nothing in it may run.
+void tst_faults::editorTakesPathAsOneArgument()
+{
+    QFETCH(QString, name);
+    const QString bin = path(u"bin"_s);
+    const QString record = path(u"argv"_s);
+    QVERIFY(QDir().mkpath(bin));
+    const QString script = bin + u"/gnome-text-editor"_s;
+    QVERIFY(writeBytes(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$QUILLEX_ARGV.tmp\"\n"
+                               "mv \"$QUILLEX_ARGV.tmp\" \"$QUILLEX_ARGV\"\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    qputenv("QUILLEX_ARGV", QFile::encodeName(record));
+    const QString file = path(name);
+    QVERIFY(writeBytes(file, "x\r\n"));
+    QDir::setCurrent(m_dir->path());
+
+    platform::StartTextEditor(file);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
+    qputenv("PATH", oldPath);
+
+    QByteArray args = readBytes(record);
+    QVERIFY(args.endsWith('\0'));
+    args.chop(1);
+    QCOMPARE(args.split('\0'), QList<QByteArray>{QFile::encodeName(file)});
+    QVERIFY(!QFileInfo::exists(path(u"pwned"_s)));
+    QVERIFY(!QFileInfo::exists(path(u"pwned2"_s)));
+
+    // A relative name is made a path, so a leading "-" is never an option.
+    const std::optional<platform::Launch> relative = platform::textEditorLaunch(name);
+    QVERIFY(relative);
+    QCOMPARE(relative->arguments, QStringList{u"./"_s + name});
+}
+
+// SIGTERM (what a logout sends) runs the same save question as closing the
+// window: Cancel keeps the program and the document; No lets it close.
+void tst_faults::sigtermAsksToSave()
+{
+    int closes = 0;
+    platform::watchSessionEnd([this, &closes] {
+        ++closes;
+        return m_form->close();
+    });
+    const QString file = path(u"a.txt"_s);
+    QVERIFY(writeBytes(file, "old\r\n"));
+    editDocument(file);
+    const Document doc = document();
+
+    MessageBoxScript::answer(platform::IDCANCEL);
+    QVERIFY(::kill(::getpid(), SIGTERM) == 0);
+    QTRY_COMPARE(closes, 1);
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].text, u"現在の内容を "_s + file + u" に上書きしますか？"_s);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(document(), doc);
+    QCOMPARE(readBytes(file), QByteArray("old\r\n"));
+    verifyResponsive();
+
+    // Without interaction (a session manager that allows none) nothing closes.
+    QVERIFY(platform::sessionEndRequested(false));
+    QCOMPARE(closes, 1);
+    QVERIFY(m_form->isVisible());
+
+    MessageBoxScript::answer(platform::IDYES);
+    QVERIFY(::kill(::getpid(), SIGHUP) == 0);
+    QTRY_COMPARE(closes, 2);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(readBytes(file), QByteArray("\x88\xea\x8d\x73\x96\xda\r\nsecond!z\r\n\x8e\x4f\r\n"));
+    platform::watchSessionEnd({});
+}
+
+QTEST_MAIN(tst_faults)
+#include "tst_faults.moc"
