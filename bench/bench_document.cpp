@@ -177,7 +177,7 @@ void BM_InsertItemFirstAfterRead(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InsertItemFirstAfterRead)->ArgName("front0_middle1_end2")->DenseRange(0, 2)
-    ->Iterations(10)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Iterations(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Heap the 1,000,000-line document takes, per byte of the file in UTF-16
 // (as iconv -t UTF-16LE gives it, line ends included) and per byte of the

@@ -89,6 +89,13 @@ void tst_cp932::decodeTraps_data()
                                        << "\xF0\x40\xF9\xFC"_ba;
     QTest::newRow("CR, LF and NUL pass through") << "\r\n\0x"_ba << units({u'\r', u'\n', 0, u'x'})
                                                  << "\r\n\0x"_ba;
+    QByteArray ascii(128, Qt::Uninitialized);
+    for (int b = 0; b < 128; ++b)
+        ascii[b] = char(b);
+    QTest::newRow("every ASCII byte in one run") << ascii << QString::fromLatin1(ascii) << ascii;
+    QTest::newRow("ASCII run ending in a cut-off lead byte")
+        << "0123456789abcdefghij\x82"_ba << u"0123456789abcdefghij"_s + QChar(0xDC82)
+        << "0123456789abcdefghij\x82"_ba;
     QTest::newRow("Japanese with ASCII")
         << "\x93\xfa\x96\x7b\x8c\xea abc"_ba << u"日本語 abc"_s << "\x93\xfa\x96\x7b\x8c\xea abc"_ba;
 }
@@ -148,11 +155,16 @@ void tst_cp932::randomBytesRoundTrip()
     QRandomGenerator rng(20240607);
     int standardised = 0;
     for (int n = 0; n < 20000; ++n) {
-        QByteArray bytes(rng.bounded(1, 48), Qt::Uninitialized);
+        // Half the strings with half their bytes high, so that pairs, bad
+        // trails and cut-off leads are common; half mostly ASCII, in runs
+        // longer than the decoder's sixteen-byte steps.
+        const bool mostlyAscii = n % 2;
+        QByteArray bytes(rng.bounded(1, mostlyAscii ? 100 : 48), Qt::Uninitialized);
         for (char& b : bytes) {
-            // Half the bytes high, so that pairs, bad trails and cut-off
-            // leads are common.
-            b = char(rng.bounded(2) ? rng.bounded(0x80, 0x100) : rng.bounded(0, 0x100));
+            if (mostlyAscii)
+                b = char(rng.bounded(20) ? rng.bounded(0, 0x80) : rng.bounded(0x80, 0x100));
+            else
+                b = char(rng.bounded(2) ? rng.bounded(0x80, 0x100) : rng.bounded(0, 0x100));
         }
         const QString text = platform::fromCp932(bytes);
         const QByteArray written = platform::toCp932(text);

@@ -25,8 +25,8 @@ namespace FileDialogScript = platform::FileDialogScript;
 
 namespace {
 constexpr int kQuestion = platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION; // 51
-constexpr int kReopen = platform::MB_YESNO | platform::MB_ICONEXCLAMATION;         // 52
-constexpr int kStop = platform::MB_OK | platform::MB_ICONSTOP;                      // 16
+constexpr int kReopen = platform::MB_YESNO | platform::MB_ICONEXCLAMATION; // 52
+constexpr int kStop = platform::MB_OK | platform::MB_ICONSTOP; // 16
 constexpr int kReplace = platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2;
 
 const QString kFilter = u"ﾃｷｽﾄﾌｧｲﾙ (*.txt)\0*.txt\0全てのﾌｧｲﾙ (*.*)\0*.*"_s;
@@ -117,7 +117,7 @@ void tst_documentCommands::init()
     FileDialogScript::reset();
     FileDialogScript::enable();
     ResetState();
-    vntLines = LineArray{QString()};
+    vntLines = LineArray { QString() };
     ShowLine(QString());
     ShowLineNumber();
 }
@@ -149,7 +149,7 @@ Document tst_documentCommands::document() const
 {
     LineArray lines = vntLines;
     lines[intLine] = m_form->txtMain->Text(); // what the write-back will store
-    return {lines, intLine, strFileName, blnChanged, m_form->txtMain->Text(), m_form->lblLine->text()};
+    return { lines, intLine, strFileName, blnChanged, m_form->txtMain->Text(), m_form->lblLine->text() };
 }
 
 void tst_documentCommands::skipIfDotInDir()
@@ -164,7 +164,7 @@ void tst_documentCommands::replaceQuestion_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<bool>("goesOn");
-    for (const char* command : {"new", "open", "drop"}) {
+    for (const char* command : { "new", "open", "drop" }) {
         QTest::addRow("%s, Yes", command) << QString::fromLatin1(command) << platform::IDYES << true << true;
         QTest::addRow("%s, No", command) << QString::fromLatin1(command) << platform::IDNO << false << true;
         QTest::addRow("%s, Cancel", command) << QString::fromLatin1(command) << platform::IDCANCEL << false << false;
@@ -191,7 +191,7 @@ void tst_documentCommands::replaceQuestion()
         FileDialogScript::answer(path(u"b.txt"_s));
         menu()->mnuMenuOpenClick();
     } else
-        m_form->txtMain_OLEDragDrop({path(u"b.txt"_s)});
+        m_form->txtMain_OLEDragDrop({ path(u"b.txt"_s) });
 
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(MessageBoxScript::shown()[0].text, u"現在の内容を "_s + path(u"a.txt"_s) + u" に上書きしますか？"_s);
@@ -202,9 +202,9 @@ void tst_documentCommands::replaceQuestion()
         QCOMPARE(document(), before);
         QVERIFY(FileDialogScript::requests().isEmpty());
     } else if (command == u"new") {
-        QCOMPARE(document(), (Document{{QString()}, 0, QString(), kFalse, QString(), u"1"_s}));
+        QCOMPARE(document(), (Document { { QString() }, 0, QString(), kFalse, QString(), u"1"_s }));
     } else {
-        QCOMPARE(document(), (Document{{u"b1"_s, u"b2"_s}, 0, path(u"b.txt"_s), kFalse, u"b1"_s, u"1"_s}));
+        QCOMPARE(document(), (Document { { u"b1"_s, u"b2"_s }, 0, path(u"b.txt"_s), kFalse, u"b1"_s, u"1"_s }));
     }
     if (goesOn && command == u"open") {
         QCOMPARE(FileDialogScript::requests().size(), 1);
@@ -249,7 +249,7 @@ void tst_documentCommands::questionOnlyWhenChanged()
         QCOMPARE(MessageBoxScript::shown()[0].text, question.arg(path(u"a.txt"_s)));
         QCOMPARE(MessageBoxScript::shown()[0].style, kQuestion);
     }
-    QCOMPARE(document(), (Document{{QString()}, 0, QString(), kFalse, QString(), u"1"_s}));
+    QCOMPARE(document(), (Document { { QString() }, 0, QString(), kFalse, QString(), u"1"_s }));
     QCOMPARE(readBytes(path(u"a.txt"_s)), QByteArray("a1\r\n"));
 }
 
@@ -271,7 +271,7 @@ void tst_documentCommands::saveChosenName()
         skipIfDotInDir();
     QVERIFY(QDir(m_dir->path()).mkpath(u"my.dir"_s));
     edit(u"x"_s);
-    vntLines = {u"x"_s, u"y"_s};
+    vntLines = { u"x"_s, u"y"_s };
     intLine = 1;
     ShowLine(u"y"_s);
 
@@ -424,7 +424,7 @@ void tst_documentCommands::openNoThenCancel()
     FileDialogScript::cancel();
     menu()->mnuMenuOpenClick();
 
-    QCOMPARE(document(), (Document{{u"edited"_s}, 0, QString(), kTrue, u"edited"_s, u"1"_s}));
+    QCOMPARE(document(), (Document { { u"edited"_s }, 0, QString(), kTrue, u"edited"_s, u"1"_s }));
     QCOMPARE(readBytes(path(u"a.txt"_s)), QByteArray("a1\r\n"));
 }
 
@@ -453,7 +453,7 @@ void tst_documentCommands::reopen()
     QCOMPARE(MessageBoxScript::shown()[0].style, kReopen);
     QCOMPARE(readBytes(path(u"a.txt"_s)), QByteArray("one\r\ntwo\r\n"));
     if (answer == platform::IDYES)
-        QCOMPARE(document(), (Document{{u"one"_s, u"two"_s}, 0, path(u"a.txt"_s), kFalse, u"one"_s, u"1"_s}));
+        QCOMPARE(document(), (Document { { u"one"_s, u"two"_s }, 0, path(u"a.txt"_s), kFalse, u"one"_s, u"1"_s }));
     else
         QCOMPARE(document(), before);
 }
@@ -489,7 +489,7 @@ void tst_documentCommands::rememberedLine()
     if (!lastLine.isEmpty())
         QVERIFY(mdlFunction::WriteIni(settings, u"Settings"_s, u"LastLine"_s, lastLine));
 
-    m_form->txtMain_OLEDragDrop({path(sameFile ? u"a.txt"_s : u"b.txt"_s)});
+    m_form->txtMain_OLEDragDrop({ path(sameFile ? u"a.txt"_s : u"b.txt"_s) });
 
     QCOMPARE(intLine, expected);
     QCOMPARE(m_form->lblLine->text(), QString::number(expected + 1));
@@ -507,13 +507,13 @@ void tst_documentCommands::drops()
 
     // Dragged text, or a list whose first entry names no file: ignored, no question.
     m_form->txtMain_OLEDragDrop({});
-    m_form->txtMain_OLEDragDrop({QString()});
+    m_form->txtMain_OLEDragDrop({ QString() });
     QVERIFY(MessageBoxScript::shown().isEmpty());
     QCOMPARE(document(), before);
 
     MessageBoxScript::answer(platform::IDNO);
-    m_form->txtMain_OLEDragDrop({path(u"a.txt"_s), path(u"b.txt"_s), path(u"c.txt"_s)});
-    QCOMPARE(document(), (Document{{u"a1"_s}, 0, path(u"a.txt"_s), kFalse, u"a1"_s, u"1"_s}));
+    m_form->txtMain_OLEDragDrop({ path(u"a.txt"_s), path(u"b.txt"_s), path(u"c.txt"_s) });
+    QCOMPARE(document(), (Document { { u"a1"_s }, 0, path(u"a.txt"_s), kFalse, u"a1"_s, u"1"_s }));
     QVERIFY(FileDialogScript::requests().isEmpty());
 }
 
@@ -561,7 +561,7 @@ void tst_documentCommands::unwritableSave()
     const Document before = document();
 
     MessageBoxScript::answer(platform::IDYES);
-    rlimit limit{};
+    rlimit limit {};
     QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
     const rlim_t softBefore = limit.rlim_cur;
     if (kind == u"full") {
@@ -591,8 +591,8 @@ void tst_documentCommands::unreadableFile_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("kind");
-    for (const char* command : {"drop", "open", "reopen"}) {
-        for (const char* kind : {"gone", "folder", "no permission"})
+    for (const char* command : { "drop", "open", "reopen" }) {
+        for (const char* kind : { "gone", "folder", "no permission" })
             QTest::addRow("%s, %s", command, kind) << QString::fromLatin1(command) << QString::fromLatin1(kind);
     }
 }
@@ -622,7 +622,7 @@ void tst_documentCommands::unreadableFile()
 
     MessageBoxScript::answer(command == u"reopen" ? platform::IDYES : platform::IDNO);
     if (command == u"drop") {
-        m_form->txtMain_OLEDragDrop({bad});
+        m_form->txtMain_OLEDragDrop({ bad });
     } else if (command == u"open") {
         FileDialogScript::answer(bad);
         menu()->mnuMenuOpenClick();

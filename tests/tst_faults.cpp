@@ -512,7 +512,7 @@ void tst_faults::editorTakesPathAsOneArgument()
     QVERIFY(QDir().mkpath(bin));
     const QString script = bin + u"/gnome-text-editor"_s;
     QVERIFY(writeBytes(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$QUILLEX_ARGV.tmp\"\n"
-                               "mv \"$QUILLEX_ARGV.tmp\" \"$QUILLEX_ARGV\"\n"));
+                               "/bin/mv \"$QUILLEX_ARGV.tmp\" \"$QUILLEX_ARGV\"\n"));
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin));
@@ -523,7 +523,12 @@ void tst_faults::editorTakesPathAsOneArgument()
 
     platform::StartTextEditor(file);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
+    // A relative name is made a path, so a leading "-" is never an option.
+    const std::optional<platform::Launch> relative = platform::textEditorLaunch(name);
     qputenv("PATH", oldPath);
+    QVERIFY(relative);
+    QCOMPARE(relative->program, script);
+    QCOMPARE(relative->arguments, QStringList{u"./"_s + name});
 
     QByteArray args = readBytes(record);
     QVERIFY(args.endsWith('\0'));
@@ -531,11 +536,6 @@ void tst_faults::editorTakesPathAsOneArgument()
     QCOMPARE(args.split('\0'), QList<QByteArray>{QFile::encodeName(file)});
     QVERIFY(!QFileInfo::exists(path(u"pwned"_s)));
     QVERIFY(!QFileInfo::exists(path(u"pwned2"_s)));
-
-    // A relative name is made a path, so a leading "-" is never an option.
-    const std::optional<platform::Launch> relative = platform::textEditorLaunch(name);
-    QVERIFY(relative);
-    QCOMPARE(relative->arguments, QStringList{u"./"_s + name});
 }
 
 // SIGTERM (what a logout sends) runs the same save question as closing the

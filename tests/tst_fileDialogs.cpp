@@ -106,14 +106,15 @@ void tst_fileDialogs::initTestCase()
     if (daemon.isEmpty())
         return;
     const QString config = m_busDir.filePath(u"bus.conf"_s);
-    writeBytes(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig><type>session</type><listen>unix:dir="
-                           + m_busDir.path().toLocal8Bit()
-                           + "</listen><auth>EXTERNAL</auth>"
-                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-    m_bus.start(daemon, {u"--nofork"_s, u"--print-address=1"_s, u"--config-file="_s + config});
+    writeBytes(config,
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:dir="
+            + m_busDir.path().toLocal8Bit()
+            + "</listen><auth>EXTERNAL</auth>"
+              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    m_bus.start(daemon, { u"--nofork"_s, u"--print-address=1"_s, u"--config-file="_s + config });
     QVERIFY(m_bus.waitForStarted());
     QTRY_VERIFY(m_bus.canReadLine());
     m_busAddress = QString::fromLocal8Bit(m_bus.readLine()).trimmed();
@@ -141,10 +142,10 @@ void tst_fileDialogs::nameFilters_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("the document commands' filter")
-        << kFilter << QStringList{u"ﾃｷｽﾄﾌｧｲﾙ (*.txt) (*.txt)"_s, u"全てのﾌｧｲﾙ (*.*) (*)"_s};
-    QTest::newRow("patterns joined by ;") << u"Images\0*.png;*.jpg"_s << QStringList{u"Images (*.png *.jpg)"_s};
-    QTest::newRow("ended by two NULs") << u"A\0*.a\0\0"_s << QStringList{u"A (*.a)"_s};
-    QTest::newRow("empty") << QString() << QStringList{};
+        << kFilter << QStringList { u"ﾃｷｽﾄﾌｧｲﾙ (*.txt) (*.txt)"_s, u"全てのﾌｧｲﾙ (*.*) (*)"_s };
+    QTest::newRow("patterns joined by ;") << u"Images\0*.png;*.jpg"_s << QStringList { u"Images (*.png *.jpg)"_s };
+    QTest::newRow("ended by two NULs") << u"A\0*.a\0\0"_s << QStringList { u"A (*.a)"_s };
+    QTest::newRow("empty") << QString() << QStringList {};
 }
 
 void tst_fileDialogs::nameFilters()
@@ -185,7 +186,7 @@ void tst_fileDialogs::realDialog()
     QStringList shown;
     for (int i = 0; i < types->count(); ++i)
         shown.append(types->itemText(i));
-    QCOMPARE(shown, (QStringList{u"ﾃｷｽﾄﾌｧｲﾙ (*.txt)"_s, u"全てのﾌｧｲﾙ (*.*)"_s}));
+    QCOMPARE(shown, (QStringList { u"ﾃｷｽﾄﾌｧｲﾙ (*.txt)"_s, u"全てのﾌｧｲﾙ (*.*)"_s }));
     auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
     QVERIFY(name);
     QCOMPARE(name->text(), request.proposedName);
@@ -210,9 +211,9 @@ void tst_fileDialogs::allFilesListsNamesWithoutDot()
         out.sort();
         return out;
     };
-    QTRY_COMPARE(names(), QStringList{u"a.txt"_s});
+    QTRY_COMPARE(names(), QStringList { u"a.txt"_s });
     dialog->selectNameFilter(dialog->nameFilters().value(1));
-    QTRY_COMPARE(names(), (QStringList{u"README"_s, u"a.txt"_s}));
+    QTRY_COMPARE(names(), (QStringList { u"README"_s, u"a.txt"_s }));
 }
 
 void tst_fileDialogs::speaksJapanese()
@@ -230,7 +231,7 @@ void tst_fileDialogs::scriptedAnswers_data()
     const QString japanese = u"/tmp/日本語のフォルダ/メモ①.txt"_s;
     // Longer than the 255 bytes the old file buffer held, and still a path.
     const QString longPath = u"/tmp/"_s + QString(150, u'長') + u".txt"_s;
-    for (bool save : {false, true}) {
+    for (bool save : { false, true }) {
         const char* kind = save ? "save" : "open";
         QTest::addRow("%s, cancelled", kind) << save << QString() << QString();
         QTest::addRow("%s, chosen", kind) << save << u"/tmp/a.txt"_s << u"/tmp/a.txt"_s;
@@ -302,7 +303,7 @@ void tst_fileDialogs::propertiesFromFileManager()
     const QString file = m_dir.filePath(u"ファイル #1.txt"_s);
     writeBytes(file, "x");
     mdlFunction::ShowProperties(nullptr, file);
-    QTRY_COMPARE(manager.asked, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+    QTRY_COMPARE(manager.asked, QStringList { QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) });
     QTest::qWait(100);
     QVERIFY(!propertiesWindow());
 

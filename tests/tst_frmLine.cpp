@@ -348,9 +348,7 @@ void tst_frmLine::waysOut()
 void tst_frmLine::freshAtEveryOpening()
 {
     load(3, 1);
-    frmLine* first = nullptr;
     QVERIFY(open([&](frmLine& d) {
-        first = &d;
         QTest::keyClicks(d.cmbLine, u"abc"_s);
     }));
     mdlPublic::vntLines.append(u"L4"_s);
@@ -362,7 +360,6 @@ void tst_frmLine::freshAtEveryOpening()
     }));
     QVERIFY(second.isNull()); // destroyed when closed
     QCOMPARE(m_form->findChildren<frmLine*>().size(), 0);
-    (void)first;
 }
 
 QTEST_MAIN(tst_frmLine)

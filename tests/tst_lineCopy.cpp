@@ -98,6 +98,8 @@ void tst_lineCopy::ctrlClickRange_data()
     QTest::newRow("line 2 then 5") << six << 1 << 4 << kCtrl << u"l2\r\nl3\r\nl4\r\nl5"_s;
     QTest::newRow("empty lines keep their CR LF")
         << QStringList{u"a"_s, u""_s, u""_s, u"d"_s} << 0 << 3 << kCtrl << u"a\r\n\r\n\r\nd"_s;
+    QTest::newRow("lone CR and LF through the text box")
+        << QStringList{u"a\rb"_s, u"c\nd"_s} << 0 << 1 << kCtrl << u"a\rb\r\nc\nd"_s;
     QTest::newRow("Shift and Alt do not matter") << six << 0 << 1 << (kCtrl | kShift | kAlt) << u"l1\r\nl2"_s;
 }
 

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include <functional>
 #include <memory>
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void editorWithoutEditor();
     void editorGetsPathAsOneArgument();
     void exitCancelled();
+    void exitFromTheOpenMenu();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -104,7 +107,7 @@ void tst_menu::init()
     ShellScript::reset();
     ShellScript::enable();
     ResetState();
-    vntLines = LineArray{QString()};
+    vntLines = LineArray { QString() };
     ShowLine(QString());
 }
 
@@ -126,25 +129,25 @@ void tst_menu::tree()
         QString caption; // "-" = separator
     };
     const Item expected[] = {
-        {m->mnuMenuFilename, u"(無題)"_s},
-        {m->mnuLine1, u"-"_s},
-        {m->mnuMenuNew, u"新規"_s},
-        {m->mnuMenuOpen, u"開く"_s},
-        {m->mnuMenuSave, u"上書き保存"_s},
-        {m->mnuMenuSaveas, u"名前をつけて保存"_s},
-        {m->mnuLine2, u"-"_s},
-        {m->mnuMenuMemo, u"ﾒﾓ帳で開く"_s},
-        {m->mnuMenuReopen, u"再読み込み"_s},
-        {m->mnuLine5, u"-"_s},
-        {m->mnuMenuWindow->menuAction(), u"ｳｨﾝﾄﾞｳ"_s},
-        {m->mnuMenuFore->menuAction(), u"文字色"_s},
-        {m->mnuMenuBack->menuAction(), u"背景色"_s},
-        {m->mnuMenuLine, u"指定行へｼﾞｬﾝﾌﾟ"_s},
-        {m->mnuMenuUpdown, u"上下キー"_s},
-        {m->mnuLine3, u"-"_s},
-        {m->mnuMenuCopy, u"全てｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"_s},
-        {m->mnuLine4, u"-"_s},
-        {m->mnuMenuExit, u"終了"_s},
+        { m->mnuMenuFilename, u"(無題)"_s },
+        { m->mnuLine1, u"-"_s },
+        { m->mnuMenuNew, u"新規"_s },
+        { m->mnuMenuOpen, u"開く"_s },
+        { m->mnuMenuSave, u"上書き保存"_s },
+        { m->mnuMenuSaveas, u"名前をつけて保存"_s },
+        { m->mnuLine2, u"-"_s },
+        { m->mnuMenuMemo, u"ﾒﾓ帳で開く"_s },
+        { m->mnuMenuReopen, u"再読み込み"_s },
+        { m->mnuLine5, u"-"_s },
+        { m->mnuMenuWindow->menuAction(), u"ｳｨﾝﾄﾞｳ"_s },
+        { m->mnuMenuFore->menuAction(), u"文字色"_s },
+        { m->mnuMenuBack->menuAction(), u"背景色"_s },
+        { m->mnuMenuLine, u"指定行へｼﾞｬﾝﾌﾟ"_s },
+        { m->mnuMenuUpdown, u"上下キー"_s },
+        { m->mnuLine3, u"-"_s },
+        { m->mnuMenuCopy, u"全てｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"_s },
+        { m->mnuLine4, u"-"_s },
+        { m->mnuMenuExit, u"終了"_s },
     };
     const QList<QAction*> actions = m->mnuMenu->actions();
     QCOMPARE(actions.size(), qsizetype(std::size(expected)));
@@ -157,6 +160,8 @@ void tst_menu::tree()
             QCOMPARE(actions[i]->text(), e.caption);
         QVERIFY(actions[i]->shortcut().isEmpty());
         QVERIFY(actions[i]->isVisible());
+        QVERIFY(actions[i]->isEnabled());
+        QVERIFY(!actions[i]->isChecked());
     }
     QVERIFY(m->mnuMenuUpdown->isCheckable());
 }
@@ -165,9 +170,9 @@ void tst_menu::submenus()
 {
     frmMenu* m = menu();
     const std::pair<QMenu*, QStringList> submenus[] = {
-        {m->mnuMenuWindow, {u"通常"_s, u"常に一番上に"_s, u"隠す"_s}},
-        {m->mnuMenuFore, {u"通常"_s, u"薄くする"_s, u"超薄く"_s, u"白"_s}},
-        {m->mnuMenuBack, {u"通常"_s, u"ﾒﾆｭｰ色"_s, u"ﾃﾞｽｸﾄｯﾌﾟ色"_s}},
+        { m->mnuMenuWindow, { u"通常"_s, u"常に一番上に"_s, u"隠す"_s } },
+        { m->mnuMenuFore, { u"通常"_s, u"薄くする"_s, u"超薄く"_s, u"白"_s } },
+        { m->mnuMenuBack, { u"通常"_s, u"ﾒﾆｭｰ色"_s, u"ﾃﾞｽｸﾄｯﾌﾟ色"_s } },
     };
     for (const auto& [submenu, captions] : submenus) {
         QStringList texts;
@@ -247,15 +252,15 @@ void tst_menu::commandsReachable()
     m_form->txtMain->setText(u"typed"_s);
     frmMenu* m = menu();
     const std::pair<QString, std::function<void()>> runs[] = {
-        {u"new"_s, [m] { m->mnuMenuNew->trigger(); }},
-        {u"open"_s, [m] { m->mnuMenuOpen->trigger(); }},
-        {u"save"_s, [m] { m->mnuMenuSave->trigger(); }},
-        {u"saveas"_s, [m] { m->mnuMenuSaveas->trigger(); }},
-        {u"reopen"_s, [m] { m->mnuMenuReopen->trigger(); }},
-        {u"newClick"_s, [m] { m->mnuMenuNewClick(); }},
-        {u"openClick"_s, [m] { m->mnuMenuOpenClick(); }},
-        {u"saveClick"_s, [m] { m->mnuMenuSaveClick(); }},
-        {u"saveasClick"_s, [m] { m->mnuMenuSaveasClick(); }},
+        { u"new"_s, [m] { m->mnuMenuNew->trigger(); } },
+        { u"open"_s, [m] { m->mnuMenuOpen->trigger(); } },
+        { u"save"_s, [m] { m->mnuMenuSave->trigger(); } },
+        { u"saveas"_s, [m] { m->mnuMenuSaveas->trigger(); } },
+        { u"reopen"_s, [m] { m->mnuMenuReopen->trigger(); } },
+        { u"newClick"_s, [m] { m->mnuMenuNewClick(); } },
+        { u"openClick"_s, [m] { m->mnuMenuOpenClick(); } },
+        { u"saveClick"_s, [m] { m->mnuMenuSaveClick(); } },
+        { u"saveasClick"_s, [m] { m->mnuMenuSaveasClick(); } },
     };
     for (const auto& [name, run] : runs) {
         if (name == item)
@@ -279,20 +284,20 @@ void tst_menu::properties()
     strFileName = path(u"a b.txt"_s);
     menu()->mnuMenu_Click(); // opening the menu enables the item
     menu()->mnuMenuFilename->trigger();
-    QCOMPARE(ShellScript::propertiesShown(), QStringList{path(u"a b.txt"_s)});
+    QCOMPARE(ShellScript::propertiesShown(), QStringList { path(u"a b.txt"_s) });
 }
 
 void tst_menu::editorCommandLine_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("untitled") << QString() << QStringList{};
-    QTest::newRow("titled") << u"/home/u/memo.txt"_s << QStringList{u"/home/u/memo.txt"_s};
-    QTest::newRow("blanks, quotes, dollar") << u"/tmp/my \"odd\" $HOME 'f'.txt"_s
-                                            << QStringList{u"/tmp/my \"odd\" $HOME 'f'.txt"_s};
-    QTest::newRow("absolute, leading dash in a name") << u"/tmp/-n.txt"_s << QStringList{u"/tmp/-n.txt"_s};
-    QTest::newRow("relative, leading dash") << u"-n.txt"_s << QStringList{u"./-n.txt"_s};
-    QTest::newRow("relative, looks like a URL") << u"http:x.txt"_s << QStringList{u"./http:x.txt"_s};
+    QTest::newRow("untitled") << QString() << QStringList {};
+    QTest::newRow("titled") << u"/home/u/memo.txt"_s << QStringList { u"/home/u/memo.txt"_s };
+    QTest::newRow("blanks, quotes, dollar")
+        << u"/tmp/my \"odd\" $HOME 'f'.txt"_s << QStringList { u"/tmp/my \"odd\" $HOME 'f'.txt"_s };
+    QTest::newRow("absolute, leading dash in a name") << u"/tmp/-n.txt"_s << QStringList { u"/tmp/-n.txt"_s };
+    QTest::newRow("relative, leading dash") << u"-n.txt"_s << QStringList { u"./-n.txt"_s };
+    QTest::newRow("relative, looks like a URL") << u"http:x.txt"_s << QStringList { u"./http:x.txt"_s };
 }
 
 void tst_menu::editorCommandLine()
@@ -338,7 +343,7 @@ void tst_menu::editorAfterSaveQuestion()
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(readBytes(file), onDisk);
     QCOMPARE(ShellScript::started().size(), 1);
-    QCOMPARE(ShellScript::started()[0].arguments, QStringList{file});
+    QCOMPARE(ShellScript::started()[0].arguments, QStringList { file });
 }
 
 void tst_menu::editorWithoutEditor()
@@ -356,7 +361,7 @@ void tst_menu::editorWithoutEditor()
     menu()->mnuMenuMemo_Click();
     QCOMPARE(ShellScript::started().size(), 1);
     QCOMPARE(ShellScript::started()[0].program, m_bin.filePath(u"xdg-open"_s));
-    QCOMPARE(ShellScript::started()[0].arguments, QStringList{u"/tmp/a.txt"_s});
+    QCOMPARE(ShellScript::started()[0].arguments, QStringList { u"/tmp/a.txt"_s });
     QFile::remove(m_bin.filePath(u"xdg-open"_s));
 }
 
@@ -382,10 +387,32 @@ void tst_menu::exitCancelled()
     QVERIFY(m_form->isVisible());
     QVERIFY(frmMenu::isLoaded());
     QCOMPARE(blnChanged, kTrue);
-    QCOMPARE(vntLines, LineArray{u"typed"_s});
+    QCOMPARE(vntLines, LineArray { u"typed"_s });
     // The menu still works.
     menu()->mnuMenu_Click();
     QCOMPARE(menu()->mnuMenuFilename->text(), u"(無題)"_s);
+}
+
+// Chosen in the popped-up menu, Exit ends with frmMenu unloaded while the
+// menu is still returning from its own click.
+void tst_menu::exitFromTheOpenMenu()
+{
+    m_form->txtMain->setText(u"typed"_s);
+    MessageBoxScript::answer(platform::IDNO);
+    bool chosen = false;
+    QTimer::singleShot(50, m_form.get(), [&chosen] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        popup->setActiveAction(frmMenu::instance()->mnuMenuExit);
+        QTest::keyClick(popup, Qt::Key_Return);
+        chosen = true;
+    });
+    menu()->PopupMenu();
+    QVERIFY(chosen);
+    QTRY_VERIFY(!m_form->isVisible());
+    QVERIFY(!frmMenu::isLoaded());
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
 }
 
 QTEST_MAIN(tst_menu)

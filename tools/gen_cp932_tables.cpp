@@ -190,6 +190,14 @@ int main(int argc, char** argv)
         }
     }
 
+    // The decoder widens runs of ASCII without the table.
+    for (int b = 0; b < 0x80; ++b) {
+        if (single[b] != b) {
+            std::fprintf(stderr, "gen_cp932_tables: iconv's CP932 maps byte %02X to U+%04X\n", b, single[b]);
+            return 1;
+        }
+    }
+
     if (pairs < 7000) {
         std::fprintf(stderr, "gen_cp932_tables: iconv's CP932 looks incomplete (%d pairs)\n", pairs);
         return 1;

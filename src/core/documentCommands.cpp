@@ -13,7 +13,7 @@ void frmMenu::mnuMenuNew_Click()
 {
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
-    vntLines = LineArray{QString()};
+    vntLines = LineArray { QString() };
     strFileName.clear();
     intLine = 0;
     blnChanged = kFalse;
@@ -51,8 +51,8 @@ void frmMenu::mnuMenuSaveas_Click()
 
 void frmMenu::mnuMenuReopen_Click()
 {
-    const int answer = platform::MessageBox(documentDialogs::Owner(), u"現在のデータを破棄し同ファイルを再読み込みしますか？"_s,
-                                            platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+    const int answer = platform::MessageBox(documentDialogs::Owner(),
+        u"現在のデータを破棄し同ファイルを再読み込みしますか？"_s, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
     if (answer == platform::IDYES)
         OpenFile();
 }

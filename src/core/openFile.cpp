@@ -16,8 +16,8 @@ int StartLine(const QString& path, const LineArray& lines)
     const QString settings = mdlFunction::SettingsPath();
     if (mdlFunction::GetIni(settings, u"Settings"_s, u"LastFile"_s, QString()) != path)
         return 0;
-    const std::optional<int> line =
-        numberReading::LenientInt32(mdlFunction::GetIni(settings, u"Settings"_s, u"LastLine"_s, u"0"_s));
+    const std::optional<int> line
+        = numberReading::LenientInt32(mdlFunction::GetIni(settings, u"Settings"_s, u"LastLine"_s, u"0"_s));
     if (!line || *line < 0 || *line > lines.size() - 1)
         return 0;
     return *line;

@@ -15,8 +15,8 @@ int AskToSave()
 {
     const QString text = strFileName.isEmpty() ? u"現在の内容を保存しますか？"_s
                                                : u"現在の内容を "_s + strFileName + u" に上書きしますか？"_s;
-    return platform::MessageBox(documentDialogs::Owner(), text,
-                                platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
+    return platform::MessageBox(
+        documentDialogs::Owner(), text, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
 }
 
 // The ".txt" rule can aim at a file the user never chose; replacing one
@@ -26,8 +26,7 @@ bool MayReplaceAppendedName(const QString& path)
     if (!QFileInfo::exists(path))
         return true;
     const int answer = platform::MessageBox(documentDialogs::Owner(), path + u" は既に存在します。上書きしますか？"_s,
-                                            platform::MB_YESNO | platform::MB_ICONEXCLAMATION
-                                                | platform::MB_DEFBUTTON2);
+        platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
 
@@ -38,8 +37,8 @@ bool Save()
     const QString nameBefore = strFileName;
     QString target = strFileName;
     if (target.isEmpty())
-        target = mdlFunction::SaveDialog(documentDialogs::Owner(), u"untitled.txt"_s, documentDialogs::Filter(),
-                                         u"名前をつけて保存"_s);
+        target = mdlFunction::SaveDialog(
+            documentDialogs::Owner(), u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s);
     if (target.isEmpty())
         return false;
     // The whole path is searched, folder names included.

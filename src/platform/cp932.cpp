@@ -2,14 +2,18 @@
 // generated at build time (tools/gen_cp932_tables.cpp).
 #include "platform/cp932.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 
 namespace platform {
 
 namespace cp932_tables {
 extern const std::uint16_t kSingle[256];
-extern const std::uint16_t kDouble[128 * 256];
+extern const std::uint32_t kDecode[65536];
 extern const std::uint16_t kEncode[65536];
 extern const std::size_t kAlternateCount;
 extern const std::uint32_t kAlternates[];
@@ -22,10 +26,10 @@ namespace T = cp932_tables;
 constexpr std::uint16_t kLead = 0xFFFF;
 constexpr std::uint16_t kNone = 0xFFFF;
 
-// The character a lead byte b and the byte after it make, or 0.
-inline char16_t pair(unsigned char b, unsigned char t)
+// True when lead byte b and the byte after it make one character.
+inline bool pair(unsigned char b, unsigned char t)
 {
-    return T::kDouble[unsigned(b - 0x80) << 8 | t];
+    return (T::kDecode[unsigned(b) << 8 | t] >> 16) == 2;
 }
 
 // Written after a bad lead byte, a character with two codes must not start
@@ -45,55 +49,63 @@ std::uint16_t codeAfterBadLead(char16_t c, std::uint16_t standard, unsigned char
     return standard;
 }
 
-qsizetype decodedLength(const unsigned char* p, const unsigned char* end)
-{
-    qsizetype len = 0;
-    while (p < end) {
-        const unsigned char b = *p;
-        p += (T::kSingle[b] == kLead && p + 1 < end && pair(b, p[1])) ? 2 : 1;
-        ++len;
-    }
-    return len;
-}
-
 // A lead byte without a valid second byte stands for itself, and the byte
-// after it is read afresh: that keeps every byte of a damaged file.
+// after it is read afresh: that keeps every byte of a damaged file. Each
+// character is one load from the byte-pair table; runs of ASCII are widened
+// sixteen at a time.
 char16_t* decodeInto(const unsigned char* p, const unsigned char* end, char16_t* out)
 {
-    while (p < end) {
-        const unsigned char b = *p;
-        const char16_t u = T::kSingle[b];
-        if (u != kLead) {
-            *out++ = u;
-            ++p;
+    if (p == end)
+        return out;
+    const unsigned char* const last = end - 1; // has no next byte in view
+    const __m128i zero = _mm_setzero_si128();
+    while (p < last) {
+        if (*p < 0x80 && end - p >= 16) {
+            // Widens all sixteen, keeps the ASCII ones: the buffer has room,
+            // as no character takes fewer bytes than units.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+            const unsigned mask = unsigned(_mm_movemask_epi8(v));
+            const int ascii = mask ? __builtin_ctz(mask) : 16;
+            p += ascii;
+            out += ascii;
             continue;
         }
-        if (p + 1 < end) {
-            if (const char16_t v = pair(b, p[1])) {
-                *out++ = v;
-                p += 2;
-                continue;
-            }
-        }
-        *out++ = char16_t(0xDC00 + b);
-        ++p;
+        const std::uint32_t e = T::kDecode[unsigned(p[0]) << 8 | p[1]];
+        *out++ = char16_t(e);
+        p += e >> 16;
+    }
+    if (p == last) {
+        const char16_t u = T::kSingle[*p];
+        *out++ = u == kLead ? char16_t(0xDC00 + *p) : u;
     }
     return out;
 }
 
 } // namespace
 
-QString fromCp932(QByteArrayView bytes)
+qsizetype fromCp932Into(QByteArrayView bytes, char16_t* out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    const qsizetype len = decodedLength(p, end);
-    if (len == 0)
+    return decodeInto(p, p + bytes.size(), out) - out;
+}
+
+QString fromCp932(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
         return QString();
-    // Sized exactly, so a document of many short lines carries no slack.
-    QString out(len, Qt::Uninitialized);
-    decodeInto(p, end, reinterpret_cast<char16_t*>(out.data()));
-    return out;
+    // Decoded aside and copied once into a string of exactly its size, so a
+    // document of many short lines carries no slack.
+    char16_t onStack[512];
+    std::unique_ptr<char16_t[]> onHeap;
+    char16_t* buf = onStack;
+    if (bytes.size() > qsizetype(std::size(onStack))) {
+        onHeap.reset(new char16_t[size_t(bytes.size())]);
+        buf = onHeap.get();
+    }
+    const qsizetype n = fromCp932Into(bytes, buf);
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 char* toCp932Into(QStringView text, char* out)

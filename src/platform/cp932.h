@@ -12,6 +12,9 @@ namespace platform {
 // Bytes that are not valid CP932 become U+DC00 + byte, so that they can be
 // written back unchanged. Never fails.
 QString fromCp932(QByteArrayView bytes);
+// fromCp932 into a caller's buffer, which must have room for bytes.size()
+// units; returns the number of units written.
+qsizetype fromCp932Into(QByteArrayView bytes, char16_t* out);
 
 // U+DC80..U+DCFF go back to their byte; the JIS symbols that Linux input
 // methods produce go to CP932's codes for them; anything else CP932 cannot

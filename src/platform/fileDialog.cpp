@@ -71,10 +71,22 @@ QString GetFileName(const FileDialogRequest& request)
 }
 
 namespace FileDialogScript {
-void enable() { g_scripted = true; }
-void answer(const QString& path) { g_answers.append(path); }
-void cancel() { g_answers.append(QString()); }
-QList<FileDialogRequest>& requests() { return g_requests; }
+void enable()
+{
+    g_scripted = true;
+}
+void answer(const QString& path)
+{
+    g_answers.append(path);
+}
+void cancel()
+{
+    g_answers.append(QString());
+}
+QList<FileDialogRequest>& requests()
+{
+    return g_requests;
+}
 void reset()
 {
     g_scripted = false;

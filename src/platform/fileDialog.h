@@ -18,7 +18,7 @@ struct FileDialogRequest {
     enum Kind { Open, Save };
     Kind kind = Open;
     QWidget* owner = nullptr;
-    QString filter;       // description, pattern, description, pattern... joined by NUL
+    QString filter; // description, pattern, description, pattern... joined by NUL
     QString title;
     QString proposedName; // save dialog only
 };

@@ -40,26 +40,26 @@ void callAsync(const QDBusMessage& message, int timeoutMs, std::function<void(co
     QDBusConnection bus = QDBusConnection::sessionBus();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, timeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, done = std::move(done)](QDBusPendingCallWatcher*) {
-                         done(watcher->reply());
-                         watcher->deleteLater();
-                     });
+        [watcher, done = std::move(done)](QDBusPendingCallWatcher*) {
+            done(watcher->reply());
+            watcher->deleteLater();
+        });
 }
 
 QDBusMessage busCall(const QString& method, const QVariantList& args)
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                                    u"org.freedesktop.DBus"_s, method);
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, method);
     m.setArguments(args);
     return m;
 }
 
 void askFileManager(QPointer<QWidget> owner, const QString& path)
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(kFileManager, u"/org/freedesktop/FileManager1"_s, kFileManager,
-                                                    u"ShowItemProperties"_s);
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        kFileManager, u"/org/freedesktop/FileManager1"_s, kFileManager, u"ShowItemProperties"_s);
     const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
-    m.setArguments({QStringList{uri}, QString()});
+    m.setArguments({ QStringList { uri }, QString() });
     // A file manager being started can take a while; nothing waits for it.
     callAsync(m, 20000, [owner, path](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ErrorMessage)
@@ -76,9 +76,15 @@ QString permissionsText(const QFileInfo& info)
 {
     const QFileDevice::Permissions p = info.permissions();
     const std::pair<QFileDevice::Permission, char16_t> bits[] = {
-        {QFileDevice::ReadOwner, u'r'},  {QFileDevice::WriteOwner, u'w'}, {QFileDevice::ExeOwner, u'x'},
-        {QFileDevice::ReadGroup, u'r'},  {QFileDevice::WriteGroup, u'w'}, {QFileDevice::ExeGroup, u'x'},
-        {QFileDevice::ReadOther, u'r'},  {QFileDevice::WriteOther, u'w'}, {QFileDevice::ExeOther, u'x'},
+        { QFileDevice::ReadOwner, u'r' },
+        { QFileDevice::WriteOwner, u'w' },
+        { QFileDevice::ExeOwner, u'x' },
+        { QFileDevice::ReadGroup, u'r' },
+        { QFileDevice::WriteGroup, u'w' },
+        { QFileDevice::ExeGroup, u'x' },
+        { QFileDevice::ReadOther, u'r' },
+        { QFileDevice::WriteOther, u'w' },
+        { QFileDevice::ExeOther, u'x' },
     };
     QString text;
     for (const auto& [bit, letter] : bits)
@@ -139,7 +145,7 @@ void ShowItemProperties(QWidget* owner, const QString& path)
         return;
     }
     const QPointer<QWidget> guardedOwner(owner);
-    callAsync(busCall(u"NameHasOwner"_s, {kFileManager}), 5000, [guardedOwner, path](const QDBusMessage& reply) {
+    callAsync(busCall(u"NameHasOwner"_s, { kFileManager }), 5000, [guardedOwner, path](const QDBusMessage& reply) {
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool()) {
             askFileManager(guardedOwner, path);
             return;
@@ -157,8 +163,14 @@ void ShowItemProperties(QWidget* owner, const QString& path)
 std::optional<Launch> textEditorLaunch(const QString& path)
 {
     static const QString editors[] = {
-        u"gnome-text-editor"_s, u"gedit"_s, u"kwrite"_s, u"kate"_s,
-        u"mousepad"_s,          u"pluma"_s, u"xed"_s,    u"featherpad"_s,
+        u"gnome-text-editor"_s,
+        u"gedit"_s,
+        u"kwrite"_s,
+        u"kate"_s,
+        u"mousepad"_s,
+        u"pluma"_s,
+        u"xed"_s,
+        u"featherpad"_s,
     };
     QStringList arguments;
     if (!path.isEmpty())
@@ -166,14 +178,14 @@ std::optional<Launch> textEditorLaunch(const QString& path)
     for (const QString& name : editors) {
         const QString program = QStandardPaths::findExecutable(name);
         if (!program.isEmpty())
-            return Launch{program, arguments};
+            return Launch { program, arguments };
     }
     if (path.isEmpty())
         return std::nullopt;
     const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s);
     if (opener.isEmpty())
         return std::nullopt;
-    return Launch{opener, arguments};
+    return Launch { opener, arguments };
 }
 
 void StartTextEditor(const QString& path)
@@ -189,9 +201,18 @@ void StartTextEditor(const QString& path)
 }
 
 namespace ShellScript {
-void enable() { g_recording = true; }
-QList<Launch>& started() { return g_started; }
-QStringList& propertiesShown() { return g_properties; }
+void enable()
+{
+    g_recording = true;
+}
+QList<Launch>& started()
+{
+    return g_started;
+}
+QStringList& propertiesShown()
+{
+    return g_properties;
+}
 void reset()
 {
     g_recording = false;

@@ -177,8 +177,8 @@ bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record)
         if (it == g_trayIcons.end())
             return false;
         if (QSystemTrayIcon* qt = it->second.qt.release()) {
-            // The removal may come from inside the icon's own click signal.
-            qt->hide();
+            // The removal may come from inside the icon's own click, whose
+            // widget even hiding would destroy: it goes once that has returned.
             qt->deleteLater();
         }
         g_trayIcons.erase(it);

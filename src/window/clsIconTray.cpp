@@ -66,16 +66,18 @@ QByteArray clsIconTray::record() const
 
 void clsIconTray::fillTip(const QString& text)
 {
-    // Longest prefix, cut between whole characters, whose CP932 form leaves
-    // room for the NUL.
+    // Longest prefix, cut between whole characters, that leaves room for the
+    // NUL both in the field and in its CP932 form (a pair outside CP932 is
+    // two code units but one "?").
     constexpr qsizetype kMaxBytes = 127;
+    constexpr qsizetype kMaxChars = 127;
     qsizetype chars = 0;
     qsizetype bytes = 0;
     while (chars < text.size()) {
         const qsizetype step = (text[chars].isHighSurrogate() && chars + 1 < text.size()
                                 && text[chars + 1].isLowSurrogate()) ? 2 : 1;
         const qsizetype need = platform::cp932Length(QStringView(text).sliced(chars, step));
-        if (bytes + need > kMaxBytes)
+        if (bytes + need > kMaxBytes || chars + step > kMaxChars)
             break;
         bytes += need;
         chars += step;

@@ -163,14 +163,18 @@ dialog_window() {
     return 1
 }
 
-# menu_window: a visible pop-up menu of the program.
+# menu_window: a visible pop-up menu of the program: an override-redirect
+# window taller than the strip.
 menu_window() {
-    local w
+    local w gh
     for w in $(xdotool search --onlyvisible --pid "$QUILLEX_PID" 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && { echo "$w"; return 0; }
+        read -r _ _ _ gh <<<"$(win_geometry "$w")"
+        [ -n "$gh" ] && [ "$gh" -gt 40 ] || continue
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && { echo "$w"; return 0; }
     done
     return 1
 }
+no_menu() { ! menu_window >/dev/null; }
 
 is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 is_unmapped() { ! is_viewable "$1"; }
@@ -231,7 +235,8 @@ menu_from_line() {
     w="$(strip_window)" || return 1
     click_window "$w" 3 5 6
     wait_until 5 menu_window >/dev/null || return 1
-    keys "$@"
+    xdotool key --delay 150 "$@"
+    wait_until 3 no_menu
 }
 
 # grab FILE [X Y W H]: the screen, or a region of it, as PNG.

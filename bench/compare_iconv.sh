@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs the document benchmarks and, in the same run and on the same files,
+# iconv decoding (CP932 -> UTF-16LE) and encoding (UTF-16LE -> CP932); prints
+# each figure beside its ratio to iconv and the target.
+#
+#   bench/compare_iconv.sh [BUILD_DIR]      (default /work/main/build)
+#
+# Builds nothing: BUILD_DIR must hold bench/bench_document. Times are the best
+# of 5. iconv decodes to /dev/null (it builds no strings and splits nothing);
+# it encodes into a file beside the document, as WriteLines does (which also
+# syncs the file to disk before renaming it into place).
+set -euo pipefail
+
+build=${1:-/work/main/build}
+bench=$build/bench/bench_document
+if [ ! -x "$bench" ]; then
+  echo "compare_iconv: $bench not found; build with benchmarks first" >&2
+  exit 1
+fi
+command -v iconv >/dev/null || { echo "compare_iconv: iconv not found" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QUILLEX_BENCH_DIR=$work
+export LC_ALL=C.UTF-8
+
+echo "==> Generating the documents in $work"
+"$bench" --generate-only >/dev/null
+
+now_ns() { date +%s%N; }
+# best_of_5 CMD... : prints the best wall time in ms
+best_of_5() {
+  local best="" t0 t1 dt
+  for _ in 1 2 3 4 5; do
+    t0=$(now_ns); "$@"; t1=$(now_ns)
+    dt=$(( (t1 - t0) / 1000 ))
+    if [ -z "$best" ] || [ "$dt" -lt "$best" ]; then best=$dt; fi
+  done
+  awk -v us="$best" 'BEGIN { printf "%.2f", us / 1000 }'
+}
+
+declare -A dec enc
+for n in 32767 1000000; do
+  doc=$work/doc_$n.txt
+  iconv -f CP932 -t UTF-16LE "$doc" > "$work/utf16_$n.txt"
+  echo "==> iconv on $n lines ($(stat -c %s "$doc") bytes CP932, $(stat -c %s "$work/utf16_$n.txt") bytes UTF-16)"
+  dec[$n]=$(best_of_5 sh -c 'iconv -f CP932 -t UTF-16LE "$1" > /dev/null' _ "$doc")
+  enc[$n]=$(best_of_5 sh -c 'iconv -f UTF-16LE -t CP932 "$1" > "$2"' _ "$work/utf16_$n.txt" "$work/iconv_out_$n.txt")
+  cmp -s "$doc" "$work/iconv_out_$n.txt" || echo "    (note: iconv's round trip differs from the original file)"
+done
+
+echo "==> Running $bench (5 repetitions)"
+"$bench" --benchmark_repetitions=5 --benchmark_out="$work/bench.csv" --benchmark_out_format=csv \
+  --benchmark_format=console >"$work/bench.txt" 2>&1 || { cat "$work/bench.txt"; exit 1; }
+
+echo
+awk -F, -v dec32="${dec[32767]}" -v dec1m="${dec[1000000]}" \
+        -v enc32="${enc[32767]}" -v enc1m="${enc[1000000]}" '
+  function ms(v, unit) { return unit == "ns" ? v / 1e6 : unit == "us" ? v / 1e3 : unit == "s" ? v * 1e3 : v }
+  /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; inrows = 1; next }
+  !inrows { next }
+  {
+    name = $1; gsub(/"/, "", name)
+    if (name ~ /_(mean|median|stddev|cv)$/) next
+    sub(/\/real_time$/, "", name); sub(/\/iterations:[0-9]+/, "", name)
+    t = ms($col["real_time"], $col["time_unit"])
+    if (!(name in best) || t < best[name]) best[name] = t
+    if ("bytes_per_utf16_byte" in col && $col["bytes_per_utf16_byte"] != "") {
+      mem = $col["bytes_per_utf16_byte"]; memtext = $col["bytes_per_text_utf16_byte"]
+      heap = $col["heap_MB"]; u16 = $col["utf16_MB"]
+    }
+    if (!(name in seen)) { seen[name] = 1; order[++count] = name }
+  }
+  END {
+    printf "%-48s %12s %12s %8s  %s\n", "benchmark (best of 5)", "ms", "iconv ms", "ratio", "target"
+    for (k = 1; k <= count; k++) {
+      n = order[k]; ref = ""; target = ""
+      if (n == "BM_ReadLines/32767") ref = dec32
+      if (n == "BM_ReadLines/1000000") { ref = dec1m; target = "<= 0.75" }
+      if (n == "BM_WriteLines/32767") ref = enc32
+      if (n == "BM_WriteLines/1000000") { ref = enc1m; target = "<= 0.75" }
+      if (n ~ /^BM_(Insert|Remove)Item/) target = "< 1 ms"
+      if (n ~ /^BM_DocumentMemory/) continue
+      if (ref != "")
+        printf "%-48s %12.3f %12.2f %8.2f  %s\n", n, best[n], ref, best[n] / ref, target
+      else
+        printf "%-48s %12.3f %12s %8s  %s\n", n, best[n], "-", "-", target
+    }
+    printf "\n1,000,000-line document in memory: %.1f MB for %.1f MB of UTF-16 (file as iconv gives it):\n", heap, u16
+    printf "  %.2f bytes per UTF-16 byte (target <= 1.6); %.2f per byte of the lines alone\n", mem, memtext
+  }' "$work/bench.csv"

@@ -1,0 +1,444 @@
+// The text box contract of txtMain on its own: text given back exactly, the
+// Change event, KeyDown/KeyPress, drops, the input method, one row shown, and
+// the edit-control row queries (also on scripted rows).
+#include "editor/TextBox.h"
+#include "platform/editControl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+using platform::EM_GETLINECOUNT;
+using platform::EM_LINEFROMCHAR;
+using platform::EM_LINEINDEX;
+using platform::SendMessageA;
+
+namespace {
+
+// Records every event; stops the keys and characters it is told to.
+class Recorder : public TextBoxEvents {
+public:
+    explicit Recorder(TextBox* box) : m_box(box) {}
+    void txtMain_Change() override
+    {
+        changes << m_box->Text();
+        carets << m_box->SelStart();
+    }
+    void txtMain_KeyDown(int& KeyCode, int Shift) override
+    {
+        keyDowns << QPair<int, int>(KeyCode, Shift);
+        if (KeyCode == stopKey)
+            KeyCode = 0;
+    }
+    void txtMain_KeyPress(int& KeyAscii) override
+    {
+        keyPresses << KeyAscii;
+        if (KeyAscii == dropChar)
+            KeyAscii = 0;
+    }
+    void txtMain_MouseUp(int Button, int Shift, float, float) override { mouseUps << QPair<int, int>(Button, Shift); }
+    void txtMain_OLEDragDrop(const QStringList& files) override { drops << files; }
+
+    QStringList changes;
+    QList<int> carets;
+    QList<QPair<int, int>> keyDowns;
+    QList<int> keyPresses;
+    QList<QPair<int, int>> mouseUps;
+    QList<QStringList> drops;
+    int stopKey = -1;
+    int dropChar = -1;
+
+private:
+    TextBox* m_box;
+};
+
+// Rows given by a test instead of a layout.
+class ScriptedRows : public platform::EditControl {
+public:
+    QString text;
+    QList<int> starts{0};
+    int selStart = 0;
+    int caret = 0;
+    QString editText() const override { return text; }
+    int editRowCount() const override { return int(starts.size()); }
+    int editRowStart(int row) const override { return starts.value(row); }
+    int editSelectionStart() const override { return selStart; }
+    int editCaret() const override { return caret; }
+};
+
+void typeText(QWidget* w, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+} // namespace
+
+class tst_textBox : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void textComesBackExactly_data();
+    void textComesBackExactly();
+    void editsNextToSymbolsKeepTheText();
+    void changeOncePerChange();
+    void keyCodesAndShiftMask_data();
+    void keyCodesAndShiftMask();
+    void stoppedKeysAndDroppedCharacters();
+    void enterNeverBreaksAndCtrlANeverSelects();
+    void selectionAndSelText();
+    void copyGivesTheRealText();
+    void pasteBreaksBecomeCrLf();
+    void dropsOnlyFiles();
+    void mouseUpAfterThePlacedCaret();
+    void inputMethodOwnsKeysWhileComposing();
+    void showsTheCaretsRow();
+    void emptyBoxRows();
+    void scriptedRows_data();
+    void scriptedRows();
+
+private:
+    TextBox* box = nullptr;
+    Recorder* events = nullptr;
+    QWidget* window = nullptr;
+};
+
+void tst_textBox::initTestCase()
+{
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+}
+
+void tst_textBox::init()
+{
+    window = new QWidget;
+    box = new TextBox(window);
+    box->resize(QFontMetrics(box->font()).horizontalAdvance(QString(10, u'x')) + 2, 20);
+    events = new Recorder(box);
+    box->setEvents(events);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    box->setFocus();
+}
+
+void tst_textBox::cleanup()
+{
+    delete window;
+    delete events;
+}
+
+void tst_textBox::textComesBackExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("lone CR") << u"a\rb"_s;
+    QTest::newRow("lone LF") << u"a\nb"_s;
+    QTest::newRow("CR LF") << u"\r\n"_s;
+    QTest::newRow("line separator") << u"a\u2028b"_s;
+    QTest::newRow("paragraph separator") << u"\u2029"_s;
+    QTest::newRow("NUL") << QString(u"a\0b"_s);
+    QTest::newRow("frame marks") << u"\uFDD0x\uFDD1"_s;
+    QTest::newRow("the symbols themselves") << u"\u240D\u240A\u00B6"_s;
+    QTest::newRow("tab, NBSP, Japanese") << u"\tａ\u00A0漢字"_s;
+}
+
+void tst_textBox::textComesBackExactly()
+{
+    QFETCH(QString, text);
+    box->setSelStart(0);
+    typeText(box, u"old"_s);
+    box->setText(text);
+    QCOMPARE(box->Text(), text);
+    QCOMPARE(box->SelStart(), 0);
+    QCOMPARE(box->SelText(), QString());
+    QCOMPARE(box->document()->blockCount(), 1);
+    QCOMPARE(box->document()->toRawText().size(), text.size());
+}
+
+void tst_textBox::editsNextToSymbolsKeepTheText()
+{
+    box->setText(u"a\rb\nc"_s);
+    box->setSelStart(2);
+    typeText(box, u"\u240D"_s); // the symbol itself, typed right after a real CR
+    QCOMPARE(box->Text(), u"a\r\u240Db\nc"_s);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->Text(), u"ab\nc"_s);
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(box->Text(), u"abc"_s);
+    box->selectAll();
+    box->cut();
+    QCOMPARE(box->Text(), QString());
+}
+
+void tst_textBox::changeOncePerChange()
+{
+    box->setText(u"abc"_s);
+    QCOMPARE(events->changes, QStringList{u"abc"_s});
+    QCOMPARE(events->carets, QList<int>{0}); // already at 0 inside the event
+    box->setText(u"abc"_s);
+    QCOMPARE(events->changes.size(), 1); // the same text is no change
+    box->setSelStart(1);
+    box->setSelText(u"XY"_s);
+    QCOMPARE(events->changes.last(), u"aXYbc"_s);
+    QCOMPARE(events->carets.last(), 3);
+    box->setSelText(QString());
+    QCOMPARE(events->changes.size(), 2);
+    QTest::keyClick(box, Qt::Key_Q);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(events->changes, (QStringList{u"abc"_s, u"aXYbc"_s, u"aXYqbc"_s, u"aXYbc"_s}));
+    QApplication::clipboard()->setText(u"p\nq"_s);
+    box->paste();
+    QCOMPARE(events->changes.size(), 5);
+    QCOMPARE(events->changes.last(), u"aXYp\r\nqbc"_s);
+}
+
+void tst_textBox::keyCodesAndShiftMask_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("character"); // -1: no KeyPress
+
+    QTest::newRow("Left") << int(Qt::Key_Left) << 0 << 37 << 0 << -1;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0 << 38 << 0 << -1;
+    QTest::newRow("Shift+Right") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << 39 << 1 << -1;
+    QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << 40 << 2 << -1;
+    QTest::newRow("Return") << int(Qt::Key_Return) << 0 << 13 << 0 << 13;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 13 << 0 << 13;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << 8 << 0 << 8;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << 46 << 0 << -1;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 27 << 0 << 27;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << 36 << 0 << -1;
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << 35 << 0 << -1;
+    QTest::newRow("a") << int(Qt::Key_A) << 0 << 65 << 0 << int('a');
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << 83 << 2 << 19;
+    QTest::newRow("Alt+Shift+Z") << int(Qt::Key_Z) << int(Qt::AltModifier | Qt::ShiftModifier) << 90 << 5 << -2;
+}
+
+void tst_textBox::keyCodesAndShiftMask()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, keyCode);
+    QFETCH(int, shift);
+    QFETCH(int, character);
+    QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(events->keyDowns, (QList<QPair<int, int>>{{keyCode, shift}}));
+    if (character == -1)
+        QVERIFY(events->keyPresses.isEmpty());
+    else if (character >= 0)
+        QCOMPARE(events->keyPresses, QList<int>{character});
+}
+
+void tst_textBox::stoppedKeysAndDroppedCharacters()
+{
+    box->setText(u"abc"_s);
+    events->stopKey = 39;
+    QTest::keyClick(box, Qt::Key_Right);
+    QCOMPARE(box->SelStart(), 0);
+    QVERIFY(events->keyPresses.isEmpty());
+    events->stopKey = 81;
+    QTest::keyClick(box, Qt::Key_Q);
+    QCOMPARE(box->Text(), u"abc"_s);
+    events->stopKey = -1;
+    events->dropChar = int('w');
+    QTest::keyClick(box, Qt::Key_W);
+    QCOMPARE(box->Text(), u"abc"_s);
+    events->dropChar = 8;
+    box->setSelStart(2);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->Text(), u"abc"_s);
+    events->dropChar = -1;
+    QTest::keyClick(box, Qt::Key_Right);
+    QCOMPARE(box->SelStart(), 3);
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->Text(), u"ac"_s);
+}
+
+void tst_textBox::enterNeverBreaksAndCtrlANeverSelects()
+{
+    box->setEvents(nullptr);
+    box->setText(u"abcd"_s);
+    box->setSelStart(2);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(box->Text(), u"abcd"_s);
+    QCOMPARE(box->document()->blockCount(), 1);
+    QCOMPARE(box->SelText(), QString());
+    QCOMPARE(box->SelStart(), 2);
+}
+
+void tst_textBox::selectionAndSelText()
+{
+    box->setText(u"a\rbcd"_s);
+    QTextCursor c = box->textCursor();
+    c.setPosition(4);
+    c.setPosition(1, QTextCursor::KeepAnchor);
+    box->setTextCursor(c);
+    QCOMPARE(box->SelStart(), 1);
+    QCOMPARE(box->SelText(), u"\rbc"_s);
+    box->setSelText(u"\n"_s);
+    QCOMPARE(box->Text(), u"a\nd"_s);
+    QCOMPARE(box->SelStart(), 2);
+    box->setSelStart(99);
+    QCOMPARE(box->SelStart(), 3);
+    box->setSelStart(-5);
+    QCOMPARE(box->SelStart(), 0);
+}
+
+void tst_textBox::copyGivesTheRealText()
+{
+    box->setText(u"x\ry\nz"_s);
+    box->selectAll();
+    box->copy();
+    QCOMPARE(QApplication::clipboard()->text(), u"x\ry\nz"_s);
+}
+
+void tst_textBox::pasteBreaksBecomeCrLf()
+{
+    const struct {
+        QString clip, text;
+    } cases[] = {
+        {u"a\nb"_s, u"a\r\nb"_s},   {u"a\r\nb"_s, u"a\r\nb"_s}, {u"a\rb"_s, u"a\rb"_s},
+        {u"\n\n"_s, u"\r\n\r\n"_s}, {u"a\r\r\n"_s, u"a\r\r\n"_s},
+    };
+    for (const auto& c : cases) {
+        box->setText(QString());
+        QApplication::clipboard()->setText(c.clip);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->Text(), c.text);
+    }
+}
+
+void tst_textBox::dropsOnlyFiles()
+{
+    box->setText(u"ab"_s);
+    QMimeData text;
+    text.setText(u"dropped"_s);
+    QDropEvent textDrop(QPointF(2, 2), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &textDrop);
+    QCOMPARE(box->Text(), u"ab"_s);
+    QVERIFY(events->drops.isEmpty());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(u"/tmp/one.txt"_s), QUrl(u"https://example.invalid/x"_s),
+                   QUrl::fromLocalFile(u"/tmp/two.txt"_s)});
+    files.setText(u"also text"_s);
+    QDropEvent fileDrop(QPointF(2, 2), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &fileDrop);
+    QCOMPARE(events->drops, (QList<QStringList>{{u"/tmp/one.txt"_s, u"/tmp/two.txt"_s}}));
+    QCOMPARE(box->Text(), u"ab"_s);
+}
+
+void tst_textBox::mouseUpAfterThePlacedCaret()
+{
+    box->setText(u"abc"_s);
+    box->setSelStart(3);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(1, 5));
+    QCOMPARE(events->mouseUps, (QList<QPair<int, int>>{{1, 2}}));
+    QCOMPARE(box->SelStart(), 0);
+    QTest::mouseClick(box->viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(1, 5));
+    QCOMPARE(events->mouseUps.last(), (QPair<int, int>(2, 1)));
+}
+
+void tst_textBox::inputMethodOwnsKeysWhileComposing()
+{
+    box->setText(u"ab"_s);
+    box->setSelStart(2);
+    QInputMethodEvent preedit(u"か"_s, {});
+    QApplication::sendEvent(box, &preedit);
+    QVERIFY(box->isComposing());
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Left);
+    QVERIFY(events->keyDowns.isEmpty());
+    QVERIFY(events->keyPresses.isEmpty());
+    QCOMPARE(box->Text(), u"ab"_s);
+
+    QInputMethodEvent commit;
+    commit.setCommitString(u"漢\n字"_s);
+    QApplication::sendEvent(box, &commit);
+    QVERIFY(!box->isComposing());
+    QCOMPARE(box->Text(), u"ab漢\n字"_s);
+    QCOMPARE(box->document()->blockCount(), 1);
+    QTest::keyClick(box, Qt::Key_Left);
+    QCOMPARE(events->keyDowns.size(), 1);
+}
+
+void tst_textBox::showsTheCaretsRow()
+{
+    box->resize(box->width(), QFontMetrics(box->font()).height());
+    box->setText(QString(25, u'x'));
+    for (int caret : {0, 15, 25, 5}) {
+        box->setSelStart(caret);
+        QCoreApplication::processEvents();
+        const QRect r = box->cursorRect();
+        QVERIFY2(r.top() >= -1 && r.top() < box->viewport()->height(), qPrintable(QString::number(caret)));
+    }
+}
+
+void tst_textBox::emptyBoxRows()
+{
+    box->setText(QString());
+    QCOMPARE(SendMessageA(box->hWnd(), EM_GETLINECOUNT, 0, 0), qintptr(1));
+    QCOMPARE(SendMessageA(box->hWnd(), EM_LINEFROMCHAR, -1, 0), qintptr(0));
+    QCOMPARE(SendMessageA(box->hWnd(), EM_LINEINDEX, 0, 0), qintptr(0));
+    QCOMPARE(SendMessageA(box->hWnd(), EM_LINEINDEX, -1, 0), qintptr(0));
+    QCOMPARE(SendMessageA(box->hWnd(), EM_LINEINDEX, 1, 0), qintptr(-1));
+}
+
+void tst_textBox::scriptedRows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("starts");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("fromChar");  // EM_LINEFROMCHAR -1
+    QTest::addColumn<int>("caretIndex"); // EM_LINEINDEX -1
+    QTest::addColumn<QList<int>>("indexes"); // EM_LINEINDEX 0..n
+
+    QTest::newRow("ASCII") << u"abcdefgh"_s << QList<int>{0, 3, 6} << 4 << 4 << 1 << 3 << QList<int>{0, 3, 6, -1};
+    QTest::newRow("double-byte") << u"あいうえおか"_s << QList<int>{0, 5} << 5 << 5 << 1 << 10 << QList<int>{0, 10, -1};
+    QTest::newRow("mixed, selection across rows") << u"aあbいc"_s << QList<int>{0, 2, 4} << 1 << 4 << 0 << 6
+                                                  << QList<int>{0, 3, 6, -1};
+    QTest::newRow("half-width katakana is one byte") << u"ｱｲｳｴｵ"_s << QList<int>{0, 3} << 4 << 4 << 1 << 3
+                                                     << QList<int>{0, 3, -1};
+    QTest::newRow("outside CP932 counts as ?") << u"😀xy"_s << QList<int>{0, 2} << 3 << 3 << 1 << 1 << QList<int>{0, 1, -1};
+}
+
+void tst_textBox::scriptedRows()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, starts);
+    QFETCH(int, selStart);
+    QFETCH(int, caret);
+    QFETCH(int, fromChar);
+    QFETCH(int, caretIndex);
+    QFETCH(QList<int>, indexes);
+    ScriptedRows rows;
+    rows.text = text;
+    rows.starts = starts;
+    rows.selStart = selStart;
+    rows.caret = caret;
+    QCOMPARE(SendMessageA(&rows, EM_GETLINECOUNT, 0, 0), qintptr(starts.size()));
+    QCOMPARE(SendMessageA(&rows, EM_LINEFROMCHAR, -1, 0), qintptr(fromChar));
+    QCOMPARE(SendMessageA(&rows, EM_LINEINDEX, -1, 0), qintptr(caretIndex));
+    for (int i = 0; i < indexes.size(); ++i)
+        QCOMPARE(SendMessageA(&rows, EM_LINEINDEX, i, 0), qintptr(indexes.at(i)));
+    QCOMPARE(SendMessageA(&rows, EM_LINEINDEX, -2, 0), qintptr(-1));
+}
+
+QTEST_MAIN(tst_textBox)
+#include "tst_textBox.moc"
