@@ -50,14 +50,19 @@ for n in 32767 1000000; do
 done
 
 echo "==> Running $bench (5 repetitions)"
-"$bench" --benchmark_repetitions=5 --benchmark_out="$work/bench.csv" --benchmark_out_format=csv \
-  --benchmark_format=console >"$work/bench.txt" 2>&1 || { cat "$work/bench.txt"; exit 1; }
+# Two runs: the CSV output wants the same counters in every row.
+for part in times memory; do
+  if [ $part = times ]; then filter='^BM_(Read|Write|Insert|Remove)'; else filter='^BM_DocumentMemory'; fi
+  "$bench" --benchmark_filter="$filter" --benchmark_repetitions=5 \
+    --benchmark_out="$work/$part.csv" --benchmark_out_format=csv >"$work/$part.txt" 2>&1 \
+    || { cat "$work/$part.txt"; exit 1; }
+done
 
 echo
 awk -F, -v dec32="${dec[32767]}" -v dec1m="${dec[1000000]}" \
         -v enc32="${enc[32767]}" -v enc1m="${enc[1000000]}" '
   function ms(v, unit) { return unit == "ns" ? v / 1e6 : unit == "us" ? v / 1e3 : unit == "s" ? v * 1e3 : v }
-  /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; inrows = 1; next }
+  /^name,/ { delete col; for (i = 1; i <= NF; i++) col[$i] = i; inrows = 1; next }
   !inrows { next }
   {
     name = $1; gsub(/"/, "", name)
@@ -88,4 +93,4 @@ awk -F, -v dec32="${dec[32767]}" -v dec1m="${dec[1000000]}" \
     }
     printf "\n1,000,000-line document in memory: %.1f MB for %.1f MB of UTF-16 (file as iconv gives it):\n", heap, u16
     printf "  %.2f bytes per UTF-16 byte (target <= 1.6); %.2f per byte of the lines alone\n", mem, memtext
-  }' "$work/bench.csv"
+  }' "$work/times.csv" "$work/memory.csv"

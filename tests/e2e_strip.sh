@@ -23,11 +23,14 @@ ini_is() { awk -v a="$(ini_value "$1")" -v b="$2" 'BEGIN {exit !(a != "" && a + 
 file_id() { stat -c '%i %Y %y' "$1" 2>/dev/null; }
 saved_since() { [ "$(file_id "$1")" != "$2" ]; }
 no_dialog() { ! dialog_window >/dev/null; }
+has_tray_icon() { tray_icon >/dev/null; }
+strip_at() { read -r x y _ _ <<<"$(win_geometry "$(strip_window)")"; [ "$x $y" = "$1 $2" ]; }
 
-# quit_by_alt_f4: the window manager's close; true when the program ended.
+# quit_by_alt_f4: the window manager's close; true when the program ended
+# with status 0.
 quit_by_alt_f4() {
     focus_strip && keys alt+F4
-    quillex_wait_exit 10
+    quillex_wait_exit 5 && ended_cleanly
 }
 
 x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
@@ -51,7 +54,7 @@ roundtrip() {
     else
         fail "$name: Ctrl+S writes the file"
     fi
-    quit_by_alt_f4 || { fail "$name: Alt+F4 on an unchanged document ends the program"; stop_pid "$QUILLEX_PID"; }
+    quit_by_alt_f4 || { fail "$name: Alt+F4 on an unchanged document ends the program cleanly (status ${QUILLEX_STATUS:-none})"; stop_pid "$QUILLEX_PID"; }
 }
 hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
 unhex() { printf '%b' "$(sed 's/../\\x&/g' <<<"$1")"; }
@@ -76,19 +79,18 @@ cp932 'あいう\r\nabc\r\n漢字テスト\r\n' >"$DOC"
 rm -f "$XDG_CONFIG_HOME/Quillex.ini"
 if quillex_start "$DOC"; then
     pass "a CP932 file on the command line: the strip shows"
-    S="$(strip_window)"
     focus_strip || fail "the strip takes the keyboard focus"
     # Line 1 "あいう", caret at its start.
-    xdotool type --delay 80 'X'                    # "Xあいう"
+    type_text 'X'                    # "Xあいう"
     keys End Delete                                # join "abc": "Xあいうabc", caret at the join
     keys Return                                    # split there again
-    xdotool type --delay 80 '日本'                  # "日本abc", caret after 本
+    type_text '日本'                  # "日本abc", caret after 本
     keys Left Left Right Right                     # inside the line, no line change
     keys Down                                      # "漢字テスト" at column 2
-    xdotool type --delay 80 'z'                    # "漢字zテスト"
+    type_text 'z'                    # "漢字zテスト"
     keys Home BackSpace                            # join: "日本abc漢字zテスト"
     keys Up                                        # column 5 into "Xあいう": its end
-    xdotool type --delay 80 '!'                    # "Xあいう!"
+    type_text '!'                    # "Xあいう!"
     keys End Right Left                            # to line 2 and back to line 1's end
     keys Home Left                                 # Left at the first line's start: nothing
     keys End Down                                  # line 2, the line saved as LastLine
@@ -106,7 +108,7 @@ if quillex_start "$DOC"; then
     check "the save records LastLine 1" ini_is LastLine 1
 
     # The README's picture: the strip with a Japanese line in it.
-    read -r sx sy sw sh <<<"$(win_geometry "$S")"
+    read -r sx sy sw sh <<<"$(win_geometry "$(strip_window)")"
     gx=$(( sx > 8 ? sx - 8 : 0 )); gy=$(( sy > 8 ? sy - 8 : 0 ))
     grab "$E2E_TMP/strip.png" "$gx" "$gy" $(( sw + 16 )) $(( sh + 16 ))
     if check "a screenshot of the strip with a Japanese line is not blank" not_blank "$E2E_TMP/strip.png"; then
@@ -115,22 +117,24 @@ if quillex_start "$DOC"; then
 
     # Size, place, mode and colours, to be written at exit.
     keys ctrl+Right ctrl+Right ctrl+Right           # 5370 + 300 twips
-    read -r sx sy _ _ <<<"$(win_geometry "$S")"
-    xdotool mousemove --sync $((sx + 5)) $((sy + 6)) mousedown 1
-    for step in 1 2 3 4 5; do xdotool mousemove --sync $((sx + 5 + step * 60)) $((sy + 6 + step * 80)); sleep 0.1; done
+    read -r sx sy _ _ <<<"$(win_geometry "$(strip_window)")"
+    xdotool mousemove --sync $((sx + 20)) $((sy + 6)) mousedown 1
+    settle 0.3                    # the window manager takes the move over
+    for step in 1 2 3 4 5; do xdotool mousemove --sync $((sx + 20 + step * 60)) $((sy + 6 + step * 80)); sleep 0.1; done
     xdotool mouseup 1
-    check "dragging the line number moves the strip" wait_until 3 \
-        bash -c "[ \"\$(xwininfo -id $S | awk '/Absolute upper-left X/ {print \$NF}')\" = $((sx + 300)) ]"
+    check "dragging the line number moves the strip with the pointer" wait_until 3 strip_at $((sx + 300)) $((sy + 400))
     menu_from_line Up Up Up Up Up Up Up Right Down Return   # ｳｨﾝﾄﾞｳ > 常に一番上に
-    check "\"常に一番上に\" sets _NET_WM_STATE_ABOVE" wait_until 3 has_state "$S" _NET_WM_STATE_ABOVE
+    check "\"常に一番上に\" sets _NET_WM_STATE_ABOVE" wait_until 3 strip_has _NET_WM_STATE_ABOVE
     menu_from_line Up Up Up Up Up Up Right Up Return        # 文字色 > 白 (the last)
     menu_from_line Up Up Up Up Up Right Up Return           # 背景色 > ﾃﾞｽｸﾄｯﾌﾟ色 (the last)
     menu_from_line Up Up Up Return                          # 上下キー
-    read -r sx sy sw _ <<<"$(win_geometry "$S")"
+    read -r sx sy sw _ <<<"$(win_geometry "$(strip_window)")"
     e2e_log "strip before exit: x=$sx y=$sy width=$sw"
+    LAST_PLACE="$sx $sy $sw"
     menu_from_line Up Return                                # 終了
     if quillex_wait_exit 10; then
         pass "\"終了\" on an unchanged document ends the program"
+        check "\"終了\" ends it cleanly (exit status ${QUILLEX_STATUS:-?})" ended_cleanly
         check "Quillex.ini: Width" ini_is Width $(( sw * TWIPS ))
         check "Quillex.ini: Width is 300 twips wider after three Ctrl+Right" ini_is Width 5670
         check "Quillex.ini: Top" ini_is Top $(( sy * TWIPS ))
@@ -154,42 +158,43 @@ fi
 # --- 3. the next start, the window and the tray ----------------------------
 echo "==> the next start restores; window modes, tray, the save question"
 if quillex_start "$DOC"; then
-    S="$(strip_window)"
-    wait_until 5 is_viewable "$S"
-    read -r sx sy sw _ <<<"$(win_geometry "$S")"
+    wait_until 5 strip_viewable
+    read -r sx sy sw _ <<<"$(win_geometry "$(strip_window)")"
     e2e_log "strip at start: x=$sx y=$sy width=$sw"
-    check "the next start restores the width" test "$(( sw * TWIPS ))" = "$(( $(ini_value Width | cut -d. -f1) ))"
-    check "the next start restores the place" \
-        test "$(( sx * TWIPS )) $(( sy * TWIPS ))" = "$(( $(ini_value Left | cut -d. -f1) )) $(( $(ini_value Top | cut -d. -f1) ))"
-    check "the next start restores 常に一番上に" wait_until 3 has_state "$S" _NET_WM_STATE_ABOVE
-    check "the window is undecorated (_MOTIF_WM_HINTS)" undecorated "$S"
-    check "the window skips the taskbar (_NET_WM_STATE_SKIP_TASKBAR)" has_state "$S" _NET_WM_STATE_SKIP_TASKBAR
-    check "the tray icon is embedded in trayer" wait_until 5 tray_icon
+    # Where the strip was when the first run ended (the test screen is large
+    # enough to hold it anywhere we put it).
+    read -r lx ly lw <<<"${LAST_PLACE:-none}"
+    check "the next start restores the width" test "$sw" = "${lw:-}"
+    check "the next start restores the place" test "$sx $sy" = "${lx:-} ${ly:-}"
+    check "the next start restores 常に一番上に" wait_until 3 strip_has _NET_WM_STATE_ABOVE
+    check "the window is undecorated (_MOTIF_WM_HINTS)" undecorated "$(strip_window)"
+    check "the window skips the taskbar (_NET_WM_STATE_SKIP_TASKBAR)" strip_has _NET_WM_STATE_SKIP_TASKBAR
+    check "the tray icon is embedded in trayer" wait_until 5 has_tray_icon
 
     # The line saved last comes back: a mark typed at once lands in line 2.
     focus_strip
     before="$(file_id "$DOC")"
     keys Home
-    xdotool type --delay 80 '#'
+    type_text '#'
     keys ctrl+s
     cp932 'Xあいう!\r\n#日本abc漢字zテスト\r\n' >"$FILES/doc2.expected"
     wait_until 5 saved_since "$DOC" "$before"
     check_bytes "the next start opens the file at LastLine" "$FILES/doc2.expected" "$DOC"
 
     menu_from_line Up Up Up Up Up Up Up Right Return        # ｳｨﾝﾄﾞｳ > 通常
-    check "\"通常\" leaves _NET_WM_STATE_ABOVE" wait_until 3 lacks_state "$S" _NET_WM_STATE_ABOVE
-    check "\"通常\" keeps the window mapped" is_viewable "$S"
+    check "\"通常\" leaves _NET_WM_STATE_ABOVE" wait_until 3 strip_lacks _NET_WM_STATE_ABOVE
+    check "\"通常\" keeps the window mapped" strip_viewable
 
     focus_strip && keys Escape
-    check "Escape unmaps the window" wait_until 3 is_unmapped "$S"
+    check "Escape unmaps the window" wait_until 3 strip_unmapped
     if icon="$(tray_icon)"; then
         click_window "$icon" 1
         settle 1
-        check "a left click on the tray icon leaves the hidden window hidden" is_unmapped "$S"
+        check "a left click on the tray icon leaves the hidden window hidden" strip_unmapped
         click_window "$icon" 3
         if wait_until 5 menu_window >/dev/null; then
             keys Up Up Up Up Up Up Up Right Return          # ｳｨﾝﾄﾞｳ > 通常
-            check "\"通常\" from the tray's menu shows the window again" wait_until 3 is_viewable "$S"
+            check "\"通常\" from the tray's menu shows the window again" wait_until 3 strip_viewable
         else
             fail "a right click on the tray icon opens the menu"
         fi
@@ -198,9 +203,9 @@ if quillex_start "$DOC"; then
     fi
 
     # A changed document: closing asks, Cancel keeps program and document.
-    wait_until 3 is_viewable "$S" || xdotool windowmap "$S"
+    wait_until 3 strip_viewable
     focus_strip && keys End
-    xdotool type --delay 80 '?'
+    type_text '?'
     before="$(file_id "$DOC")"
     focus_strip && keys alt+F4
     if wait_until 5 dialog_window >/dev/null; then
@@ -209,12 +214,13 @@ if quillex_start "$DOC"; then
         check "Cancel closes the question" wait_until 3 no_dialog
         settle 0.5
         check "Cancel keeps the program" alive "$QUILLEX_PID"
-        check "Cancel keeps the strip" is_viewable "$S"
+        check "Cancel keeps the strip" strip_viewable
         check "Cancel writes nothing" test "$(file_id "$DOC")" = "$before"
         menu_from_line Up Return                            # 終了: asks again
         if wait_until 5 dialog_window >/dev/null; then
             keys Return                                     # はい, the default
             check "Yes saves and ends the program" quillex_wait_exit 10
+            check "... cleanly (exit status ${QUILLEX_STATUS:-?})" ended_cleanly
             cp932 'Xあいう!\r\n#日本abc漢字zテスト?\r\n' >"$FILES/doc3.expected"
             check_bytes "the document kept through Cancel is the one saved" "$FILES/doc3.expected" "$DOC"
             check "Quillex.ini: Window 0 after 通常" ini_is Window 0

@@ -7,17 +7,24 @@
 #include "menu/frmMenu.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
+#include "platform/cp932.h"
 #include "platform/sessionEnd.h"
 #include "platform/shell.h"
 #include "window/frmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -163,6 +170,42 @@ private:
     rlimit m_before{};
 };
 
+// One of the two documents the kill-while-saving test alternates between:
+// 50 MB on disk, every line different, so a mixture cannot pass for either.
+LineArray bigDocument(int which)
+{
+    constexpr int kLines = 500'000;
+    LineArray lines;
+    lines.reserve(kLines);
+    const QString fill(80, which == 0 ? u'a' : u'b');
+    for (int i = 0; i < kLines; ++i)
+        lines.append(QString::number(which) + u' ' + QString::number(i).rightJustified(9, u'0') + u' ' + fill
+                     + u"　漢字"_s);
+    return lines;
+}
+
+QByteArray bigDocumentBytes(int which)
+{
+    QByteArray out;
+    const LineArray lines = bigDocument(which);
+    for (const QString& line : lines)
+        out += platform::toCp932(line) + "\r\n";
+    return out;
+}
+
+// The child of the kill-while-saving test: saves the two documents over
+// path in turn until it is killed, saying "ready" once they are built.
+int saveLoop(const QString& path)
+{
+    const LineArray docs[2] = {bigDocument(0), bigDocument(1)};
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (int i = 0;; i = 1 - i) {
+        if (!mdlFunction::WriteLines(path, docs[i]))
+            return 1;
+    }
+}
+
 } // namespace
 
 class tst_faults : public QObject {
@@ -181,8 +224,10 @@ private Q_SLOTS:
     void settingsFolderNotWritable();
     void damagedSettings_data();
     void damagedSettings();
+    void nameCannotWriteSettings();
     void editorTakesPathAsOneArgument_data();
     void editorTakesPathAsOneArgument();
+    void killWhileSaving();
     void sigtermAsksToSave();
 
 private:
@@ -490,6 +535,22 @@ void tst_faults::damagedSettings()
     verifyResponsive();
 }
 
+// A saved file's name goes into the settings as a value: line breaks in it
+// must not add keys or sections of their own.
+void tst_faults::nameCannotWriteSettings()
+{
+    const QString file = path(u"x\r\n[Settings]\nUDKey=1\rWindow=2\n.txt"_s);
+    editDocument(file);
+    frmMenu::instance()->mnuMenuSaveClick();
+    QCOMPARE(blnChanged, kFalse);
+    QCOMPARE(readBytes(file), QByteArray("\x88\xea\x8d\x73\x96\xda\r\nsecond!\r\n\x8e\x4f\r\n"));
+    const QString settings = mdlFunction::SettingsPath();
+    QCOMPARE(mdlFunction::GetIni(settings, u"Settings"_s, u"UDKey"_s, u"none"_s), u"none"_s);
+    QCOMPARE(mdlFunction::GetIni(settings, u"Settings"_s, u"Window"_s, u"none"_s), u"none"_s);
+    const QString last = mdlFunction::GetIni(settings, u"Settings"_s, u"LastFile"_s, u"none"_s);
+    QVERIFY2(last == u"none"_s || last == file, qPrintable(last));
+}
+
 void tst_faults::editorTakesPathAsOneArgument_data()
 {
     QTest::addColumn<QString>("name");
@@ -519,10 +580,12 @@ void tst_faults::editorTakesPathAsOneArgument()
     qputenv("QUILLEX_ARGV", QFile::encodeName(record));
     const QString file = path(name);
     QVERIFY(writeBytes(file, "x\r\n"));
+    const QString cwd = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
 
     platform::StartTextEditor(file);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
+    QDir::setCurrent(cwd);
     // A relative name is made a path, so a leading "-" is never an option.
     const std::optional<platform::Launch> relative = platform::textEditorLaunch(name);
     qputenv("PATH", oldPath);
@@ -536,6 +599,48 @@ void tst_faults::editorTakesPathAsOneArgument()
     QCOMPARE(args.split('\0'), QList<QByteArray>{QFile::encodeName(file)});
     QVERIFY(!QFileInfo::exists(path(u"pwned"_s)));
     QVERIFY(!QFileInfo::exists(path(u"pwned2"_s)));
+}
+
+// A save killed at any moment leaves the whole old or the whole new file:
+// never a mixture, never an empty or a cut-short file.
+void tst_faults::killWhileSaving()
+{
+    const QByteArray docs[2] = {bigDocumentBytes(0), bigDocumentBytes(1)};
+    QVERIFY(docs[0].size() >= 50'000'000);
+    const QString target = path(u"big.txt"_s);
+    QVERIFY(writeBytes(target, docs[1]));
+
+    QElapsedTimer all;
+    all.start();
+    int kills = 0;
+    int seen[2] = {0, 0};
+    QStringList leftovers;
+    while (kills < 30 && all.elapsed() < 50'000) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {u"--save-loop"_s, target});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(30'000));
+        QCOMPARE(child.readLine(), QByteArray("ready\n"));
+        // Anywhere in the first two or three saves.
+        QThread::msleep(QRandomGenerator::global()->bounded(1200));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        ++kills;
+
+        const QByteArray now = readBytes(target);
+        const int which = now == docs[0] ? 0 : now == docs[1] ? 1 : -1;
+        QVERIFY2(which >= 0, qPrintable(u"after kill %1 the file holds %2 bytes, neither document"_s.arg(kills).arg(now.size())));
+        ++seen[which];
+        for (const QString& e : entries(m_dir->path())) {
+            if (e != u"big.txt"_s) {
+                leftovers << e;
+                QFile::remove(path(e));
+            }
+        }
+    }
+    qInfo("%d kills in %lld ms: old/new document %d/%d times; %lld temporary files left by a kill",
+          kills, qint64(all.elapsed()), seen[1], seen[0], qint64(leftovers.size()));
+    QVERIFY(kills >= 10);
 }
 
 // SIGTERM (what a logout sends) runs the same save question as closing the
@@ -575,5 +680,13 @@ void tst_faults::sigtermAsksToSave()
     platform::watchSessionEnd({});
 }
 
-QTEST_MAIN(tst_faults)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--save-loop") == 0)
+        return saveLoop(QFile::decodeName(argv[2]));
+    QApplication app(argc, argv);
+    tst_faults test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_faults.moc"

@@ -393,8 +393,8 @@ void tst_menu::exitCancelled()
     QCOMPARE(menu()->mnuMenuFilename->text(), u"(無題)"_s);
 }
 
-// Chosen in the popped-up menu, Exit ends with frmMenu unloaded while the
-// menu is still returning from its own click.
+// Chosen in the popped-up menu, Exit runs the shutdown, which unloads
+// frmMenu while the menu is still returning from its own click.
 void tst_menu::exitFromTheOpenMenu()
 {
     m_form->txtMain->setText(u"typed"_s);
@@ -411,7 +411,7 @@ void tst_menu::exitFromTheOpenMenu()
     menu()->PopupMenu();
     QVERIFY(chosen);
     QTRY_VERIFY(!m_form->isVisible());
-    QVERIFY(!frmMenu::isLoaded());
+    QTRY_VERIFY(!frmMenu::isLoaded());
     QCOMPARE(MessageBoxScript::shown().size(), 1);
 }
 

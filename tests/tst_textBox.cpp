@@ -233,7 +233,8 @@ void tst_textBox::keyCodesAndShiftMask()
     QFETCH(int, shift);
     QFETCH(int, character);
     QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(events->keyDowns, (QList<QPair<int, int>>{{keyCode, shift}}));
+    QVERIFY(!events->keyDowns.isEmpty()); // the modifier keys come first
+    QCOMPARE(events->keyDowns.last(), (QPair<int, int>(keyCode, shift)));
     if (character == -1)
         QVERIFY(events->keyPresses.isEmpty());
     else if (character >= 0)
@@ -323,13 +324,27 @@ void tst_textBox::pasteBreaksBecomeCrLf()
     }
 }
 
+namespace {
+// A drag that enters the box and is dropped on it, as the window system
+// delivers it; whether the box took it.
+bool dragAndDrop(QWidget* viewport, const QMimeData* data)
+{
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
 void tst_textBox::dropsOnlyFiles()
 {
     box->setText(u"ab"_s);
     QMimeData text;
     text.setText(u"dropped"_s);
-    QDropEvent textDrop(QPointF(2, 2), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &textDrop);
+    QVERIFY(!dragAndDrop(box->viewport(), &text));
     QCOMPARE(box->Text(), u"ab"_s);
     QVERIFY(events->drops.isEmpty());
 
@@ -337,8 +352,7 @@ void tst_textBox::dropsOnlyFiles()
     files.setUrls({QUrl::fromLocalFile(u"/tmp/one.txt"_s), QUrl(u"https://example.invalid/x"_s),
                    QUrl::fromLocalFile(u"/tmp/two.txt"_s)});
     files.setText(u"also text"_s);
-    QDropEvent fileDrop(QPointF(2, 2), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box->viewport(), &fileDrop);
+    QVERIFY(dragAndDrop(box->viewport(), &files));
     QCOMPARE(events->drops, (QList<QStringList>{{u"/tmp/one.txt"_s, u"/tmp/two.txt"_s}}));
     QCOMPARE(box->Text(), u"ab"_s);
 }
@@ -379,7 +393,8 @@ void tst_textBox::inputMethodOwnsKeysWhileComposing()
 
 void tst_textBox::showsTheCaretsRow()
 {
-    box->resize(box->width(), QFontMetrics(box->font()).height());
+    // Lower than a row, as a tall fallback font makes it in the strip.
+    box->resize(box->width(), QFontMetrics(box->font()).height() - 3);
     box->setText(QString(25, u'x'));
     for (int caret : {0, 15, 25, 5}) {
         box->setSelStart(caret);

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void permissionsKept_data();
     void permissionsKept();
     void newFileTakesUmask();
+    void symlinkKept();
     void readOnlyFolderWritesInPlace();
 };
 
@@ -279,6 +280,20 @@ void tst_textFiles::newFileTakesUmask()
     ::umask(mask);
     QVERIFY2(w.ok, qPrintable(w.reason));
     QCOMPARE(int(modeOf(file)), 0644);
+}
+
+// Saving through a link writes the file it points to; the link stays a link.
+void tst_textFiles::symlinkKept()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"target.txt"_s);
+    const QString link = dir.filePath(u"link.txt"_s);
+    QVERIFY(writeBytes(target, "old\r\n"_ba));
+    QVERIFY(QFile::link(u"target.txt"_s, link));
+    const auto w = WriteLines(link, LineArray{u"new"_s});
+    QVERIFY2(w.ok, qPrintable(w.reason));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(target), "new\r\n"_ba);
 }
 
 // A folder that takes no new file, holding a writable file: written in place.

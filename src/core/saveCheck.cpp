@@ -31,10 +31,10 @@ bool MayReplaceAppendedName(const QString& path)
 }
 
 // Writes the document under strFileName (asking for a name when untitled).
-// On any failure the name is what it was and the document stays changed.
+// strFileName takes the name written only once the file is written, so on
+// any failure it keeps its value and the document stays changed.
 bool Save()
 {
-    const QString nameBefore = strFileName;
     QString target = strFileName;
     if (target.isEmpty())
         target = mdlFunction::SaveDialog(
@@ -50,7 +50,6 @@ bool Save()
     const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines);
     if (!written) {
         documentDialogs::ReportFailure(target + u" に保存できませんでした。"_s, written.reason);
-        strFileName = nameBefore;
         return false;
     }
     strFileName = target;

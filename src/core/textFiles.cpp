@@ -34,7 +34,7 @@ IoResult splitLines(const QByteArray& bytes, LineArray& out)
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
 
-    // Counted first, so the array is allocated once and exactly.
+    // Counted first, so the array is allocated once.
     qsizetype count = 0;
     const char* p = begin;
     for (const char* cr; (cr = nextCr(p, end)) != end;) {
@@ -49,7 +49,12 @@ IoResult splitLines(const QByteArray& bytes, LineArray& out)
         return IoResult::failure(
             QCoreApplication::translate("mdlFunction", "The file has more lines than can be held"));
     }
-    out.reserve(count);
+    // Room for some lines more at either end, so the first line inserted
+    // in front or behind does not move the whole array: erasing from the
+    // front of a QList only moves its start.
+    const qsizetype slack = count / 64 + 16;
+    out.reserve(count + 2 * slack);
+    out.resize(slack);
 
     p = begin;
     while (p != end) {
@@ -61,8 +66,9 @@ IoResult splitLines(const QByteArray& bytes, LineArray& out)
         if (p != end && *p == '\n')
             ++p;
     }
-    if (out.isEmpty())
+    if (out.size() == slack)
         out.append(QString());
+    out.remove(0, slack);
     return {};
 }
 

@@ -15,6 +15,8 @@
 #include <QTextLayout>
 #include <QUrl>
 
+#include <QtMath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -149,6 +151,25 @@ QString withCrLf(const QString& text)
     return out;
 }
 
+// Qt looks for a word boundary from each row's start to the end of the
+// word, so a long word without one costs its length for every row it wraps
+// into; past this length the box wraps anywhere, which such a word does anyway.
+constexpr int kLongestWord = 500;
+
+bool hasVeryLongWord(const QString& text)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        // Blanks, and the CJK characters, which break between any two.
+        if (c.isSpace() || c.unicode() >= 0x2E80) {
+            run = 0;
+        } else if (++run > kLongestWord) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString TextBox::displayText(const QString& text)
@@ -173,7 +194,9 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Drops reach the viewport; the box takes them there (files only).
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 
     connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
     connect(this, &QPlainTextEdit::textChanged, this, &TextBox::onTextChanged);
@@ -231,6 +254,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
         c.endEditBlock();
         m_text = std::move(after);
         m_display = document()->toRawText();
+        fitWrapMode();
         QTextCursor w = textCursor();
         w.setPosition(qBound(0, caret, int(m_text.size())));
         setTextCursor(w);
@@ -266,6 +290,16 @@ void TextBox::onContentsChange(int from, int removed, int added)
         rem = oldLen - from - tail;
         add = newLen - from - tail;
     }
+    // Characters the same at both ends of the range did not change.
+    while (rem > 0 && add > 0 && now.at(from) == m_display.at(from)) {
+        ++from;
+        --rem;
+        --add;
+    }
+    while (rem > 0 && add > 0 && now.at(from + add - 1) == m_display.at(from + rem - 1)) {
+        --rem;
+        --add;
+    }
     QString inserted = now.mid(from, add);
     if (!m_commit.isNull() && displayText(m_commit) == inserted) {
         inserted = m_commit;
@@ -290,10 +324,20 @@ void TextBox::onContentsChange(int from, int removed, int added)
     m_dirty = true;
 }
 
+void TextBox::fitWrapMode()
+{
+    const QTextOption::WrapMode mode = (m_text.size() > kLongestWord && hasVeryLongWord(m_display))
+        ? QTextOption::WrapAnywhere
+        : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
+}
+
 void TextBox::onTextChanged()
 {
     if (m_ownEdit)
         return;
+    fitWrapMode();
     if (m_normalize) {
         // A break got into the document by a way the box does not map: show it
         // as its symbol again, keeping caret and selection.
@@ -394,6 +438,12 @@ void TextBox::showCaretRow()
     const QTextLayout* layout = rowLayout();
     const QTextLine line = layout->lineForTextPosition(textCursor().position());
     const int row = line.isValid() ? line.lineNumber() : qMax(0, layout->lineCount() - 1);
+    // A row taller than the box (a tall fallback font) gets a viewport one row
+    // high, reaching below the box: the scrolling then keeps to whole rows.
+    const int rowHeight = line.isValid() ? qCeil(line.height()) : fontMetrics().lineSpacing();
+    const int bottom = qMin(0, height() - rowHeight);
+    if (viewportMargins().bottom() != bottom)
+        setViewportMargins(0, 0, 0, bottom);
     verticalScrollBar()->setValue(row);
 }
 
@@ -401,10 +451,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
 {
     if (isComposing()) {
         // Keys belong to the input method until it commits.
-        if (isEnterKey(*event) || event->matches(QKeySequence::SelectAll))
-            event->accept();
-        else
-            QPlainTextEdit::keyPressEvent(event);
+        event->accept();
         return;
     }
     int keyCode = designKeyCode(*event);

@@ -84,6 +84,7 @@ private:
     void onContentsChange(int from, int removed, int added);
     void onTextChanged();
     void showCaretRow();
+    void fitWrapMode();
     const class QTextLayout* rowLayout() const;
 
     TextBoxEvents* m_events = nullptr;

@@ -4,8 +4,6 @@
 #include "platform/fileDialog.h"
 #include "platform/shell.h"
 
-using namespace Qt::StringLiterals;
-
 namespace mdlFunction {
 
 namespace {

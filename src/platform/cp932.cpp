@@ -74,7 +74,13 @@ char16_t* decodeInto(const unsigned char* p, const unsigned char* end, char16_t*
         }
         const std::uint32_t e = T::kDecode[unsigned(p[0]) << 8 | p[1]];
         *out++ = char16_t(e);
-        p += e >> 16;
+        // A branch, not an add of the table's length: predicted, it lets
+        // the next character start before this one's lookup is done.
+        if (__builtin_expect(e >= 0x20000, 1)) {
+            p += 2;
+            continue;
+        }
+        ++p;
     }
     if (p == last) {
         const char16_t u = T::kSingle[*p];
@@ -114,13 +120,28 @@ char* toCp932Into(QStringView text, char* out)
     const char16_t* end = s + text.size();
     unsigned char badLead = 0; // a lead byte just written on its own
     while (s < end) {
+        if (end - s >= 8) {
+            // Eight ASCII units at a time: packed to bytes, all eight stored,
+            // the ASCII ones kept (the buffer has two bytes per unit).
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const unsigned high = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(v, _mm_setzero_si128()))));
+            if (!(high & 1)) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+                const int ascii = high ? __builtin_ctz(high) / 2 : 8;
+                s += ascii;
+                out += ascii;
+                badLead = 0;
+                continue;
+            }
+        }
         const char16_t c = *s++;
         std::uint16_t e = T::kEncode[c];
         if (e < 0x100) {
             *out++ = char(e);
             badLead = T::kSingle[e] == kLead ? (unsigned char)e : 0;
         } else if (e != kNone) {
-            if (badLead && pair(badLead, (unsigned char)(e >> 8)))
+            if (badLead && pair(badLead, (unsigned char)(e >> 8))) [[unlikely]]
                 e = codeAfterBadLead(c, e, badLead);
             badLead = 0;
             *out++ = char(e >> 8);

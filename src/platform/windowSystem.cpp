@@ -126,9 +126,11 @@ void setSkipTaskbar(QWidget* window)
         window->setWindowFlag(Qt::Tool, true);
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     const XcbCalls& x = xcbCalls();
-    if (!x11 || !x.ok)
+    if (!x11 || !x.ok || QGuiApplication::platformName() != QLatin1StringView("xcb"))
         return;
     xcb_connection_t* c = x11->connection();
+    if (!c)
+        return;
     static const xcb_atom_t state = internAtom(x, c, "_NET_WM_STATE");
     static const xcb_atom_t skip = internAtom(x, c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)

@@ -101,7 +101,13 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     lblLine->raise();
 
     txtMain = new TextBox(this);
-    txtMain->setFont(designFont({u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s}, true, 9));
+    QFont boxFont = designFont({u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s}, true, 9);
+    // Every key lays the whole line out again: shaping only the scripts that
+    // need it (and no kerning in a fixed-pitch font) makes that several times
+    // cheaper on long lines.
+    boxFont.setStyleStrategy(QFont::PreferNoShaping);
+    boxFont.setKerning(false);
+    txtMain->setFont(boxFont);
     designColours(txtMain);
     txtMain->resize(platform::twipsToPixels(4815), platform::twipsToPixels(195));
     txtMain->setLeft(540);

@@ -130,8 +130,15 @@ quillex_start() {
     wait_until 15 strip_window >/dev/null
 }
 
-# quillex_wait_exit SECONDS: true when the program has ended in time.
-quillex_wait_exit() { wait_until "$1" bash -c "! kill -0 $QUILLEX_PID 2>/dev/null"; }
+# quillex_wait_exit SECONDS: true when the program has ended in time;
+# QUILLEX_STATUS is then its exit status.
+quillex_wait_exit() {
+    wait_until "$1" bash -c "! kill -0 $QUILLEX_PID 2>/dev/null" || return 1
+    wait "$QUILLEX_PID" 2>/dev/null
+    QUILLEX_STATUS=$?
+}
+# ended_cleanly: the program that ended returned 0 (not a crash or abort).
+ended_cleanly() { [ "${QUILLEX_STATUS:-}" = 0 ]; }
 
 # win_geometry WID: "x y w h" of the window on the screen.
 win_geometry() {
@@ -142,16 +149,26 @@ win_geometry() {
 }
 
 # strip_window: the strip among the windows of the program, mapped or not:
-# wide and one text row high (menus, dialogs and the tray icon are not).
+# wide and one text row high (menus, dialogs and the tray icon are not). A
+# toolkit may give the strip a new X window when its flags change, so ask
+# again each time rather than keep an id; a mapped one wins.
 strip_window() {
-    local w g
+    local w gw gh first=""
     for w in $(xdotool search --pid "$QUILLEX_PID" 2>/dev/null); do
         read -r _ _ gw gh <<<"$(win_geometry "$w")"
         [ -n "$gh" ] || continue
-        if [ "$gw" -ge 100 ] && [ "$gh" -le 40 ] && ! in_tray "$w"; then echo "$w"; return 0; fi
+        [ "$gw" -ge 100 ] && [ "$gh" -le 40 ] && ! in_tray "$w" || continue
+        is_viewable "$w" && { echo "$w"; return 0; }
+        [ -n "$first" ] || first="$w"
     done
-    return 1
+    [ -n "$first" ] && echo "$first"
 }
+
+# The strip's state, asked anew at each call.
+strip_viewable() { local w; w="$(strip_window)" && is_viewable "$w"; }
+strip_unmapped() { local w; w="$(strip_window)" && ! is_viewable "$w"; }
+strip_has() { local w; w="$(strip_window)" && has_state "$w" "$1"; }
+strip_lacks() { local w; w="$(strip_window)" && ! has_state "$w" "$1"; }
 
 # dialog_window: a visible message box or dialog of the program ("Quillex").
 dialog_window() {
@@ -226,6 +243,33 @@ focus_strip() {
     wait_until 3 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = '$w' ]"
 }
 
+# type_text TEXT: types with xdotool. xdotool types a character that has no key
+# by rebinding a spare keycode just for it, and a client may read that key
+# under the old binding and lose the character; so every character outside
+# ASCII first gets a spare keycode of its own, in one keymap change, and the
+# client is given a moment to take the new keymap before anything is typed.
+E2E_MAPPED=""
+type_text() {
+    local text="$1" ch ch_hex lines="" code
+    local -a free=()
+    while read -r ch; do
+        [ -n "$ch" ] && [[ "$E2E_MAPPED" != *"$ch"* ]] || continue
+        if [ ${#free[@]} -eq 0 ]; then
+            mapfile -t free < <(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" && $2 >= 100 {print $2}')
+        fi
+        [ ${#free[@]} -gt 0 ] || break
+        code="${free[0]}"; free=("${free[@]:1}")
+        printf -v ch_hex 'U%04X' "'$ch"
+        lines+="keycode $code = $ch_hex $ch_hex"$'\n'
+        E2E_MAPPED+="$ch"
+    done < <(printf '%s' "$text" | grep -o '[^ -~]' | sort -u)
+    if [ -n "$lines" ]; then
+        printf '%s' "$lines" | xmodmap - && settle 0.5
+    fi
+    xdotool type --delay 80 "$text"
+    settle 0.2
+}
+
 # keys KEY...: key strokes to the window that has the focus, one at a time.
 keys() { xdotool key --delay 60 "$@"; settle 0.2; }
 
@@ -233,7 +277,7 @@ keys() { xdotool key --delay 60 "$@"; settle 0.2; }
 menu_from_line() {
     local w
     w="$(strip_window)" || return 1
-    click_window "$w" 3 5 6
+    click_window "$w" 3 20 6        # on the line number, also when "u"/"d" show
     wait_until 5 menu_window >/dev/null || return 1
     xdotool key --delay 150 "$@"
     wait_until 3 no_menu

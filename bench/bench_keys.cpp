@@ -1,0 +1,172 @@
+// Line keys through the real txtMain of a shown strip (offscreen): moving,
+// splitting and joining on a 1,000,000-line document, and keys inside a
+// line of 10,000 characters. Each figure is one key press, its handling and
+// the repaint it causes.
+#include "core/mdlPublic.h"
+#include "window/frmMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLines = 1'000'000;
+const QString kLine = u"The quick brown fox jumps over the lazy dog 0123456789"_s;
+
+std::unique_ptr<frmMain> g_form;
+
+void press(Qt::Key key, const QString& text = QString())
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(g_form->txtMain, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(g_form->txtMain, &up);
+    QCoreApplication::processEvents();
+}
+
+// A document of `lines` lines with the middle one shown.
+void openDocument(int lines, const QString& line)
+{
+    using namespace mdlPublic;
+    vntLines = LineArray(lines, line);
+    intLine = lines / 2;
+    blnChanged = kFalse;
+    ShowLine(vntLines[intLine]);
+    ShowLineNumber();
+    QCoreApplication::processEvents();
+}
+
+// Shows a fresh copy of the sample line at intLine, caret at `caret`.
+void freshLine(int caret)
+{
+    mdlPublic::vntLines[mdlPublic::intLine] = kLine;
+    mdlPublic::ShowLine(kLine);
+    g_form->txtMain->setSelStart(caret);
+    QCoreApplication::processEvents();
+}
+
+void BM_RightAtLineEnd(benchmark::State& state)
+{
+    openDocument(kLines, kLine);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (mdlPublic::intLine >= kLines - 2)
+            mdlPublic::intLine = kLines / 2;
+        freshLine(int(kLine.size()));
+        state.ResumeTiming();
+        press(Qt::Key_Right);
+    }
+}
+
+void BM_EnterInLineMiddle(benchmark::State& state)
+{
+    openDocument(kLines, kLine);
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshLine(int(kLine.size() / 2));
+        state.ResumeTiming();
+        press(Qt::Key_Return, u"\r"_s);
+    }
+}
+
+void BM_BackspaceJoin(benchmark::State& state)
+{
+    openDocument(kLines, kLine);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (mdlPublic::intLine < 2)
+            openDocument(kLines, kLine);
+        freshLine(0);
+        state.ResumeTiming();
+        press(Qt::Key_Backspace, u"\b"_s);
+    }
+}
+
+void BM_LetterInLongLine(benchmark::State& state)
+{
+    openDocument(3, QString(10'000, u'x'));
+    g_form->txtMain->setSelStart(5'000);
+    for (auto _ : state)
+        press(Qt::Key_A, u"a"_s);
+}
+
+// Sentences (words and blanks), and Japanese, which may break between any
+// two characters.
+QString longLine(int kind)
+{
+    const QString unit = kind == 0 ? kLine + u' ' : u"日本語の文章を一行に長く書き続けると、"_s;
+    QString s;
+    while (s.size() < 10'000)
+        s += unit;
+    s.truncate(10'000);
+    return s;
+}
+
+void BM_LetterInLongSentences(benchmark::State& state)
+{
+    openDocument(3, longLine(int(state.range(0))));
+    g_form->txtMain->setSelStart(5'000);
+    for (auto _ : state)
+        press(Qt::Key_A, u"a"_s);
+}
+
+void BM_RightInLongLine(benchmark::State& state)
+{
+    openDocument(3, QString(10'000, u'x'));
+    g_form->txtMain->setSelStart(0);
+    for (auto _ : state) {
+        if (g_form->txtMain->SelStart() >= 9'999) {
+            state.PauseTiming();
+            g_form->txtMain->setSelStart(0);
+            state.ResumeTiming();
+        }
+        press(Qt::Key_Right);
+    }
+}
+
+void BM_DownInLongLine(benchmark::State& state)
+{
+    openDocument(3, QString(10'000, u'x'));
+    g_form->txtMain->setSelStart(3);
+    for (auto _ : state) {
+        if (g_form->txtMain->SelStart() >= 9'000) {
+            state.PauseTiming();
+            g_form->txtMain->setSelStart(3);
+            state.ResumeTiming();
+        }
+        press(Qt::Key_Down);
+    }
+}
+
+} // namespace
+
+#define KEY_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
+KEY_BENCH(BM_RightAtLineEnd);
+KEY_BENCH(BM_EnterInLineMiddle);
+KEY_BENCH(BM_BackspaceJoin);
+KEY_BENCH(BM_LetterInLongLine);
+KEY_BENCH(BM_LetterInLongSentences)->Arg(0)->Arg(1);
+KEY_BENCH(BM_RightInLongLine);
+KEY_BENCH(BM_DownInLongLine);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_form = std::make_unique<frmMain>();
+    g_form->show();
+    g_form->txtMain->setFocus();
+    QCoreApplication::processEvents();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_form.reset();
+    return 0;
+}

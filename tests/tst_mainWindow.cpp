@@ -1,0 +1,206 @@
+// The strip's own handlers: tray notifications, the line number's menu and
+// drag, and the "u"/"d" labels.
+#include "core/mdlPublic.h"
+#include "menu/frmMenu.h"
+#include "platform/tray.h"
+#include "platform/twips.h"
+#include "window/clsIconTray.h"
+#include "window/frmMain.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Counts the key strokes a widget receives.
+class KeyProbe : public QObject {
+public:
+    QList<std::pair<QEvent::Type, int>> keys;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+            keys.append({e->type(), static_cast<QKeyEvent*>(e)->key()});
+        return false;
+    }
+};
+} // namespace
+
+class tst_mainWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<frmMain> form;
+    int menusShown = 0;
+
+    // Every pop-up of the menu is counted and closed again at once.
+    void closeMenusAsTheyOpen()
+    {
+        menusShown = 0;
+        QMenu* m = frmMenu::instance()->mnuMenu;
+        connect(m, &QMenu::aboutToShow, this, [this, m] {
+            ++menusShown;
+            QMetaObject::invokeMethod(m, &QMenu::close, Qt::QueuedConnection);
+        });
+    }
+
+    QString tip() const { return platform::trayIconState(form->hWnd()).tip; }
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", QDir::tempPath().toUtf8() + "/tst_mainWindow-unused"); }
+
+    void init()
+    {
+        platform::TrayScript::enable(true);
+        mdlPublic::ResetState();
+        mdlPublic::vntLines = {QString()};
+        form = std::make_unique<frmMain>();
+        form->objIconTray = std::make_unique<clsIconTray>();
+        form->objIconTray->AddIconTray(form->hWnd(), form->hIcon(), u"(無題)"_s);
+        form->setLeft(1500);
+        form->setTop(1500);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        closeMenusAsTheyOpen();
+    }
+    void cleanup()
+    {
+        frmMenu::Unload();
+        form.reset();
+        platform::TrayScript::reset();
+        mdlPublic::ResetState();
+    }
+
+    void tipRefresh_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("full path") << u"/home/user/text/memo.txt"_s << u"memo.txt"_s;
+        QTest::newRow("bare name") << u"memo.txt"_s << u"memo.txt"_s;
+        QTest::newRow("ends in /") << u"/home/user/"_s << QString();
+        QTest::newRow("untitled") << QString() << u"(無題)"_s;
+        QTest::newRow("backslash is a plain character") << u"/tmp/a\\b.txt"_s << u"a\\b.txt"_s;
+    }
+
+    void tipRefresh()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, tip);
+        mdlPublic::strFileName = fileName;
+        const quint32 icon = form->objIconTray->hIcon;
+        // Hovering as the tray reports it, and a middle press: both refresh.
+        for (int button : {0, 4}) {
+            platform::TrayScript::calls().clear();
+            platform::TrayScript::activate(form->hWnd(), button);
+            QCOMPARE(platform::TrayScript::calls().size(), 1);
+            QCOMPARE(platform::TrayScript::calls().at(0).message, platform::NIM_MODIFY);
+            QCOMPARE(this->tip(), tip);
+            QCOMPARE(platform::trayIconState(form->hWnd()).hIcon, icon);
+        }
+        QCOMPARE(menusShown, 0);
+    }
+
+    void leftPressOnTheIcon()
+    {
+        form->hide();
+        platform::TrayScript::activate(form->hWnd(), 1);
+        QVERIFY(form->isHidden());
+        form->show();
+        platform::TrayScript::activate(form->hWnd(), 1);
+        QVERIFY(form->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(menusShown, 0);
+    }
+
+    void rightPressOnTheIconPopsTheMenu()
+    {
+        mdlPublic::strFileName = u"/tmp/notes.txt"_s;
+        form->hide();
+        platform::TrayScript::activate(form->hWnd(), 2);
+        QCOMPARE(menusShown, 1);
+        QVERIFY(form->isHidden());
+        // The menu may have changed the file: the tip follows at once.
+        QCOMPARE(tip(), u"notes.txt"_s);
+    }
+
+    void menuFromTheTrayShowsTheWindowAgain()
+    {
+        form->hide();
+        QMenu* m = frmMenu::instance()->mnuMenu;
+        connect(m, &QMenu::aboutToShow, this,
+                [] { QMetaObject::invokeMethod(frmMenu::instance()->mnuMenuWindowSub[0], &QAction::trigger, Qt::QueuedConnection); });
+        platform::TrayScript::activate(form->hWnd(), 2);
+        QVERIFY(form->isVisible());
+        QVERIFY(frmMenu::instance()->mnuMenuWindowSub[0]->isChecked());
+    }
+
+    void lineNumberRightPress()
+    {
+        const QPoint before = form->pos();
+        QTest::mousePress(form->lblLine, Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(form->lblLine, Qt::RightButton, {}, QPoint(5, 5));
+        QCOMPARE(menusShown, 1);
+        QCOMPARE(form->pos(), before);
+    }
+
+    void lineNumberDragMoves_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+
+    void lineNumberDragMoves()
+    {
+        QFETCH(Qt::MouseButton, button);
+        const QPoint start = form->pos();
+        const QPoint local(5, 5);
+        const QPoint global = form->lblLine->mapToGlobal(local);
+        QCursor::setPos(global);
+        QTest::mousePress(form->lblLine, button, {}, local);
+        QCOMPARE(menusShown, 0);
+        // The offscreen window system refuses a system move: ours follows.
+        auto move = [&](QPoint delta, QEvent::Type type, Qt::MouseButtons held) {
+            const QPoint g = global + delta;
+            QMouseEvent e(type, form->lblLine->mapFromGlobal(g), g, button, held, {});
+            QApplication::sendEvent(form->lblLine, &e);
+        };
+        move({40, 30}, QEvent::MouseMove, button);
+        QCOMPARE(form->pos(), start + QPoint(40, 30));
+        move({60, -10}, QEvent::MouseMove, button);
+        move({60, -10}, QEvent::MouseButtonRelease, Qt::NoButton);
+        QCOMPARE(form->pos(), start + QPoint(60, -10));
+        // After the release the pointer no longer drags it.
+        move({90, 90}, QEvent::MouseMove, Qt::NoButton);
+        QCOMPARE(form->pos(), start + QPoint(60, -10));
+        QCOMPARE(form->Left(), float(platform::pixelsToTwips(form->x())));
+    }
+
+    void labelsSendUpAndDown()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->txtMain->setFocus();
+        QCOMPARE(QApplication::focusWidget(), form->txtMain);
+        KeyProbe probe;
+        form->txtMain->installEventFilter(&probe);
+        frmMenu::instance()->mnuMenuUpdown_Click();  // uncovers the labels
+
+        QTest::mouseClick(form->lblUD[0], Qt::LeftButton, {}, QPoint(2, 2));
+        // Posted, not sent: nothing has arrived when the handler returns.
+        QVERIFY(probe.keys.isEmpty());
+        QCoreApplication::processEvents();
+        form->lblUD_Click(1);
+        form->lblUD_Click(5);
+        QCoreApplication::processEvents();
+        const QList<std::pair<QEvent::Type, int>> want = {{QEvent::KeyPress, Qt::Key_Up},
+                                                           {QEvent::KeyRelease, Qt::Key_Up},
+                                                           {QEvent::KeyPress, Qt::Key_Down},
+                                                           {QEvent::KeyRelease, Qt::Key_Down}};
+        QCOMPARE(probe.keys, want);
+        QCOMPARE(QApplication::focusWidget(), form->txtMain);
+    }
+};
+
+QTEST_MAIN(tst_mainWindow)
+#include "tst_mainWindow.moc"

@@ -1,0 +1,373 @@
+// frmMain's Load and Unload against a temporary settings file, a given
+// command line, scripted message boxes and a recording tray.
+#include "core/mdlFunction.h"
+#include "core/mdlPublic.h"
+#include "menu/frmMenu.h"
+#include "platform/commandLine.h"
+#include "platform/fileDialog.h"
+#include "platform/messageBox.h"
+#include "platform/tray.h"
+#include "platform/twips.h"
+#include "platform/windowSystem.h"
+#include "window/clsIconTray.h"
+#include "window/frmMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class tst_startup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<frmMain> form;
+
+    QString ini() const { return dir->filePath(u"Quillex.ini"_s); }
+    void setting(const QString& key, const QString& value)
+    {
+        mdlFunction::WriteIni(ini(), u"Settings"_s, key, value);
+    }
+    QString stored(const QString& key) const
+    {
+        return mdlFunction::GetIni(ini(), u"Settings"_s, key, u"<none>"_s);
+    }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir->filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return path;
+    }
+    void load(const QString& command = QString())
+    {
+        platform::setCommandForTests(command);
+        form->Form_Load();
+    }
+    QList<bool> marks(QAction* const* items, int n) const
+    {
+        QList<bool> m;
+        for (int i = 0; i < n; ++i)
+            m.append(items[i]->isChecked());
+        return m;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        platform::TrayScript::enable(true);
+        platform::MessageBoxScript::reset();
+        platform::MessageBoxScript::enable();
+        platform::FileDialogScript::reset();
+        platform::FileDialogScript::enable();
+        mdlPublic::ResetState();
+        form = std::make_unique<frmMain>();
+    }
+    void cleanup()
+    {
+        frmMenu::Unload();
+        form.reset();
+        platform::setCommandForTests(std::nullopt);
+        platform::TrayScript::reset();
+        platform::MessageBoxScript::reset();
+        platform::FileDialogScript::reset();
+        mdlPublic::ResetState();
+    }
+
+    void withoutSettings()
+    {
+        const float width = form->Width(), top = form->Top(), left = form->Left();
+        load();
+        // The icon comes first, with its tip.
+        QCOMPARE(platform::TrayScript::calls().first().message, platform::NIM_ADD);
+        QCOMPARE(platform::trayIconState(form->hWnd()).tip, u"(無題)"_s);
+        QCOMPARE(mdlPublic::vntLines, LineArray{QString()});
+        QCOMPARE(mdlPublic::intLine, 0);
+        QVERIFY(mdlPublic::strFileName.isEmpty());
+        QCOMPARE(mdlPublic::blnChanged, kFalse);
+        QCOMPARE(mdlPublic::intAnchor, -1);
+        QCOMPARE(form->lblLine->text(), u"1"_s);
+        QCOMPARE(form->Width(), width);
+        QCOMPARE(form->Top(), top);
+        QCOMPARE(form->Left(), left);
+        frmMenu* menu = frmMenu::instance();
+        QCOMPARE(marks(menu->mnuMenuWindowSub, 3), (QList<bool>{true, false, false}));
+        QCOMPARE(marks(menu->mnuMenuForeSub, 4), (QList<bool>{true, false, false, false}));
+        QCOMPARE(marks(menu->mnuMenuBackSub, 3), (QList<bool>{true, false, false}));
+        QVERIFY(!menu->mnuMenuUpdown->isChecked());
+        QVERIFY(form->isVisible());
+        QVERIFY(!platform::isTopMost(form.get()));
+        QCOMPARE(form->lblLine->Left(), 0.0f);
+        QCOMPARE(form->lblUD[0]->Top(), -45.0f);
+        QCOMPARE(form->lblUD[1]->Top(), 75.0f);
+        QCOMPARE(form->lblUD[0]->y(), platform::twipsToPixels(-45));
+        QVERIFY(!QFile::exists(ini()));
+    }
+
+    void upDownSetting_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1") << u"1"_s << true;
+        QTest::newRow("0") << u"0"_s << false;
+        QTest::newRow("2") << u"2"_s << false;
+        QTest::newRow("letters") << u"on"_s << false;
+    }
+
+    void upDownSetting()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, on);
+        setting(u"UDKey"_s, value);
+        load();
+        QCOMPARE(frmMenu::instance()->mnuMenuUpdown->isChecked(), on);
+        QCOMPARE(form->lblLine->Left(), on ? 120.0f : 0.0f);
+    }
+
+    void restoredSettings()
+    {
+        setting(u"Width"_s, u"6000"_s);
+        setting(u"Top"_s, u"1200"_s);
+        setting(u"Left"_s, u"2400"_s);
+        setting(u"Window"_s, u"1"_s);
+        setting(u"ForeColor"_s, u"3"_s);
+        setting(u"BackColor"_s, u"1"_s);
+        load();
+        QCOMPARE(form->Width(), 6000.0f);
+        QCOMPARE(form->Top(), 1200.0f);
+        QCOMPARE(form->Left(), 2400.0f);
+        QVERIFY(platform::isTopMost(form.get()));
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->lblLine->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(form->txtMain->palette().color(QPalette::Base), platform::systemColour(platform::COLOR_MENU));
+    }
+
+    void damagedSettings_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("Width letters") << u"Width"_s << u"wide"_s;
+        QTest::newRow("Width empty") << u"Width"_s << QString();
+        QTest::newRow("Width inf") << u"Width"_s << u"inf"_s;
+        QTest::newRow("Width 0") << u"Width"_s << u"0"_s;
+        QTest::newRow("Width negative") << u"Width"_s << u"-300"_s;
+        QTest::newRow("Width beyond X11") << u"Width"_s << u"1e9"_s;
+        QTest::newRow("Top letters") << u"Top"_s << u"top"_s;
+        QTest::newRow("Left huge") << u"Left"_s << u"3e38"_s;
+        QTest::newRow("Window beyond 16 bits") << u"Window"_s << u"70000"_s;
+        QTest::newRow("Window letters") << u"Window"_s << u"hidden"_s;
+        QTest::newRow("ForeColor letters") << u"ForeColor"_s << u"red"_s;
+        QTest::newRow("ForeColor beyond 16 bits") << u"ForeColor"_s << u"65539"_s;
+        QTest::newRow("BackColor hex") << u"BackColor"_s << u"&H1"_s;
+        QTest::newRow("UDKey beyond 16 bits") << u"UDKey"_s << u"65537"_s;
+    }
+
+    void damagedSettings()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const float width = form->Width(), top = form->Top(), left = form->Left();
+        setting(key, value);
+        load();
+        QCOMPARE(form->Width(), width);
+        QCOMPARE(form->Top(), top);
+        QCOMPARE(form->Left(), left);
+        frmMenu* menu = frmMenu::instance();
+        QCOMPARE(marks(menu->mnuMenuWindowSub, 3), (QList<bool>{true, false, false}));
+        QCOMPARE(marks(menu->mnuMenuForeSub, 4), (QList<bool>{true, false, false, false}));
+        QCOMPARE(marks(menu->mnuMenuBackSub, 3), (QList<bool>{true, false, false}));
+        QVERIFY(!menu->mnuMenuUpdown->isChecked());
+    }
+
+    void lenientWindowValue()
+    {
+        setting(u"Window"_s, u"2 and more"_s);
+        load();
+        QVERIFY(form->isHidden());
+        QVERIFY(frmMenu::instance()->mnuMenuWindowSub[2]->isChecked());
+    }
+
+    void placeOffEveryScreen_data()
+    {
+        QTest::addColumn<float>("left");
+        QTest::addColumn<float>("top");
+        QTest::newRow("far right") << 300000.0f << 1500.0f;
+        QTest::newRow("far left and up") << -200000.0f << -90000.0f;
+        QTest::newRow("below") << 1500.0f << 400000.0f;
+    }
+
+    void placeOffEveryScreen()
+    {
+        QFETCH(float, left);
+        QFETCH(float, top);
+        setting(u"Width"_s, u"6000"_s);
+        setting(u"Left"_s, QString::number(left));
+        setting(u"Top"_s, QString::number(top));
+        load();
+        QCOMPARE(form->Width(), 6000.0f);
+        const QRect frame(platform::twipsToPixels(form->Left()), platform::twipsToPixels(form->Top()),
+                          platform::twipsToPixels(6000), platform::twipsToPixels(195));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(u"%1,%2"_s.arg(frame.x()).arg(frame.y())));
+        QCOMPARE(form->pos(), frame.topLeft());
+    }
+
+    void partlyVisiblePlaceIsKept()
+    {
+        setting(u"Left"_s, u"-1500"_s);
+        setting(u"Top"_s, u"-90"_s);
+        load();
+        QCOMPARE(form->Left(), -1500.0f);
+        QCOMPARE(form->Top(), -90.0f);
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("name");     // file made in the folder ("" = none)
+        QTest::addColumn<QString>("command");  // %1 = the folder
+        QTest::addColumn<QString>("title");    // strFileName afterwards, %1 = the folder
+        QTest::addColumn<bool>("opened");
+
+        QTest::newRow("quoted path with blanks") << u"my memo.txt"_s << u"\"%1/my memo.txt\""_s << u"%1/my memo.txt"_s << true;
+        QTest::newRow("unquoted blanks, one path") << u"a b c.txt"_s << u"%1/a b c.txt"_s << u"%1/a b c.txt"_s << true;
+        QTest::newRow("quotes inside") << u"q.txt"_s << u"%1/\"q\".txt"_s << u"%1/q.txt"_s << true;
+        QTest::newRow("dot-file is an ordinary file") << u".notes"_s << u"%1/.notes"_s << u"%1/.notes"_s << true;
+        QTest::newRow("missing file: titled only") << QString() << u"%1/new memo.txt"_s << u"%1/new memo.txt"_s << false;
+        QTest::newRow("folder: titled only") << QString() << u"%1"_s << u"%1"_s << false;
+        QTest::newRow("wildcard is a plain character") << u"x1.txt"_s << u"%1/x?.txt"_s << u"%1/x?.txt"_s << false;
+        QTest::newRow("only quotes: no argument") << QString() << u"\"\""_s << QString() << false;
+    }
+
+    void commandLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        QFETCH(bool, opened);
+        if (!name.isEmpty())
+            file(name, "first\r\nsecond\r\n");
+        load(command.contains(u"%1"_s) ? command.arg(dir->path()) : command);
+        QCOMPARE(mdlPublic::strFileName, title.contains(u"%1"_s) ? title.arg(dir->path()) : title);
+        const LineArray want = opened ? LineArray{u"first"_s, u"second"_s} : LineArray{QString()};
+        QCOMPARE(mdlPublic::vntLines, want);
+        QCOMPARE(form->txtMain->Text(), opened ? u"first"_s : QString());
+        // The tip stays "(無題)" until the tray asks again.
+        QCOMPARE(platform::trayIconState(form->hWnd()).tip, u"(無題)"_s);
+        QVERIFY(platform::MessageBoxScript::shown().isEmpty());
+    }
+
+    void fileSavedLastOpensAtItsLine()
+    {
+        const QString path = file(u"last.txt"_s, "a\r\nb\r\nc\r\nd\r\n");
+        setting(u"LastFile"_s, path);
+        setting(u"LastLine"_s, u"2"_s);
+        load(path);
+        QCOMPARE(mdlPublic::intLine, 2);
+        QCOMPARE(form->lblLine->text(), u"3"_s);
+        QCOMPARE(form->txtMain->Text(), u"c"_s);
+    }
+
+    void missingFileIsSavedThereFirst()
+    {
+        const QString path = dir->filePath(u"fresh"_s);
+        load(path);
+        form->txtMain->setText(u"hello"_s);  // typed: the document is changed
+        QCOMPARE(mdlPublic::blnChanged, kTrue);
+        frmMenu::instance()->mnuMenuSaveClick();
+        QVERIFY(platform::FileDialogScript::requests().isEmpty());
+        QFile saved(path + u".txt"_s);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("hello\r\n"));
+        QCOMPARE(mdlPublic::strFileName, path + u".txt"_s);
+    }
+
+    void cancelOnClosingWritesNothing()
+    {
+        setting(u"Width"_s, u"6000"_s);
+        const QByteArray before = [&] {
+            QFile f(ini());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        load();
+        form->txtMain->setText(u"unsaved"_s);
+        form->setWidth(7000);
+        platform::MessageBoxScript::answer(platform::IDCANCEL);
+
+        QVERIFY(!form->close());
+        QCOMPARE(platform::MessageBoxScript::shown().size(), 1);
+        QVERIFY(form->isVisible());
+        QVERIFY(form->objIconTray);
+        QVERIFY(platform::trayIconState(form->hWnd()).present);
+        QVERIFY(frmMenu::isLoaded());
+        QCOMPARE(mdlPublic::vntLines, LineArray{u"unsaved"_s});
+        QCOMPARE(mdlPublic::blnChanged, kTrue);
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void closingWritesTheSettings()
+    {
+        setting(u"ForeColor"_s, u"2"_s);
+        load();
+        const quint32 h = form->hWnd();
+        form->setWidth(6100);
+        form->setTop(450.5f);
+        form->setLeft(-30);
+        frmMenu* menu = frmMenu::instance();
+        menu->mnuMenuWindowSubClick(2);  // hidden: the place is still written
+        menu->mnuMenuForeSubClick(9);    // no mark: the stored value stays
+        menu->mnuMenuBackSubClick(2);
+        menu->mnuMenuUpdown_Click();
+        QVERIFY(form->isHidden());
+
+        QVERIFY(form->close());
+        QCOMPARE(platform::TrayScript::calls().last().message, platform::NIM_DELETE);
+        QVERIFY(!platform::trayIconState(h).present);
+        QVERIFY(!form->objIconTray);
+        QVERIFY(!frmMenu::isLoaded());
+        QCOMPARE(stored(u"Width"_s), u"6100"_s);
+        QCOMPARE(stored(u"Top"_s), u"450.5"_s);
+        QCOMPARE(stored(u"Left"_s), u"-30"_s);
+        QCOMPARE(stored(u"Window"_s), u"2"_s);
+        QCOMPARE(stored(u"ForeColor"_s), u"2"_s);
+        QCOMPARE(stored(u"BackColor"_s), u"2"_s);
+        QCOMPARE(stored(u"UDKey"_s), u"1"_s);
+
+        // And the next start comes back the same way.
+        form = std::make_unique<frmMain>();
+        load();
+        QCOMPARE(form->Width(), 6100.0f);
+        QCOMPARE(form->Top(), 450.5f);
+        QVERIFY(form->isHidden());
+        QVERIFY(frmMenu::instance()->mnuMenuUpdown->isChecked());
+        QCOMPARE(form->lblLine->Left(), 120.0f);
+    }
+
+    void exitFromTheMenuItself()
+    {
+        load();
+        const quint32 h = form->hWnd();
+        QMenu* m = frmMenu::instance()->mnuMenu;
+        connect(m, &QMenu::aboutToShow, this, [] {
+            QMetaObject::invokeMethod(frmMenu::instance()->mnuMenuExit, &QAction::trigger, Qt::QueuedConnection);
+        });
+        platform::TrayScript::activate(h, 2);
+        // The menu outlives its own click and goes right after it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmMenu::isLoaded());
+        QVERIFY(!platform::trayIconState(h).present);
+        QCOMPARE(stored(u"UDKey"_s), u"0"_s);
+    }
+};
+
+QTEST_MAIN(tst_startup)
+#include "tst_startup.moc"
