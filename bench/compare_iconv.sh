@@ -6,9 +6,10 @@
 #   bench/compare_iconv.sh [BUILD_DIR]      (default /work/main/build)
 #
 # Builds nothing: BUILD_DIR must hold bench/bench_document. Times are the best
-# of 5. iconv decodes to /dev/null (it builds no strings and splits nothing);
-# it encodes into a file beside the document, as WriteLines does (which also
-# syncs the file to disk before renaming it into place).
+# of 5. iconv decodes to /dev/null (it builds no strings and splits nothing).
+# Encoding is compared twice: with iconv writing its file beside the document,
+# as WriteLines does (which also syncs the file to disk and renames it into
+# place), and with iconv writing to /dev/null, the stricter of the two.
 set -euo pipefail
 
 build=${1:-/work/main/build}
@@ -39,13 +40,14 @@ best_of_5() {
   awk -v us="$best" 'BEGIN { printf "%.2f", us / 1000 }'
 }
 
-declare -A dec enc
+declare -A dec enc encnull
 for n in 32767 1000000; do
   doc=$work/doc_$n.txt
   iconv -f CP932 -t UTF-16LE "$doc" > "$work/utf16_$n.txt"
   echo "==> iconv on $n lines ($(stat -c %s "$doc") bytes CP932, $(stat -c %s "$work/utf16_$n.txt") bytes UTF-16)"
   dec[$n]=$(best_of_5 sh -c 'iconv -f CP932 -t UTF-16LE "$1" > /dev/null' _ "$doc")
   enc[$n]=$(best_of_5 sh -c 'iconv -f UTF-16LE -t CP932 "$1" > "$2"' _ "$work/utf16_$n.txt" "$work/iconv_out_$n.txt")
+  encnull[$n]=$(best_of_5 sh -c 'iconv -f UTF-16LE -t CP932 "$1" > /dev/null' _ "$work/utf16_$n.txt")
   cmp -s "$doc" "$work/iconv_out_$n.txt" || echo "    (note: iconv's round trip differs from the original file)"
 done
 
@@ -60,8 +62,10 @@ done
 
 echo
 awk -F, -v dec32="${dec[32767]}" -v dec1m="${dec[1000000]}" \
-        -v enc32="${enc[32767]}" -v enc1m="${enc[1000000]}" '
+        -v enc32="${enc[32767]}" -v enc1m="${enc[1000000]}" \
+        -v null32="${encnull[32767]}" -v null1m="${encnull[1000000]}" '
   function ms(v, unit) { return unit == "ns" ? v / 1e6 : unit == "us" ? v / 1e3 : unit == "s" ? v * 1e3 : v }
+  FNR == 1 { inrows = 0 }
   /^name,/ { delete col; for (i = 1; i <= NF; i++) col[$i] = i; inrows = 1; next }
   !inrows { next }
   {
@@ -78,16 +82,20 @@ awk -F, -v dec32="${dec[32767]}" -v dec1m="${dec[1000000]}" \
   }
   END {
     printf "%-48s %12s %12s %8s  %s\n", "benchmark (best of 5)", "ms", "iconv ms", "ratio", "target"
+    printf "(iconv to /dev/null unless said otherwise)\n"
     for (k = 1; k <= count; k++) {
       n = order[k]; ref = ""; target = ""
       if (n == "BM_ReadLines/32767") ref = dec32
       if (n == "BM_ReadLines/1000000") { ref = dec1m; target = "<= 0.75" }
-      if (n == "BM_WriteLines/32767") ref = enc32
-      if (n == "BM_WriteLines/1000000") { ref = enc1m; target = "<= 0.75" }
+      if (n == "BM_WriteLines/32767") { ref = null32; ref2 = enc32 }
+      if (n == "BM_WriteLines/1000000") { ref = null1m; ref2 = enc1m; target = "<= 0.75" }
       if (n ~ /^BM_(Insert|Remove)Item/) target = "< 1 ms"
       if (n ~ /^BM_DocumentMemory/) continue
       if (ref != "")
         printf "%-48s %12.3f %12.2f %8.2f  %s\n", n, best[n], ref, best[n] / ref, target
+      if (ref2 != "")
+        printf "%-48s %12s %12.2f %8.2f  %s\n", "  against iconv writing a file", "", ref2, best[n] / ref2, target
+      ref2 = ""
       else
         printf "%-48s %12.3f %12s %8s  %s\n", n, best[n], "-", "-", target
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
-  libgl-dev
+  libgl-dev libxcb1-dev
   libbenchmark-dev
   fonts-ipafont-gothic
   clang libclang-rt-14-dev

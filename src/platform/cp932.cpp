@@ -118,41 +118,46 @@ char* toCp932Into(QStringView text, char* out)
 {
     const char16_t* s = text.utf16();
     const char16_t* end = s + text.size();
-    unsigned char badLead = 0; // a lead byte just written on its own
     while (s < end) {
-        if (end - s >= 8) {
-            // Eight ASCII units at a time: packed to bytes, all eight stored,
-            // the ASCII ones kept (the buffer has two bytes per unit).
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const unsigned high = unsigned(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(v, _mm_setzero_si128()))));
-            if (!(high & 1)) {
+        if (*s < 0x80) {
+            if (end - s >= 8) {
+                // Eight units at a time: packed to bytes, all eight stored,
+                // the leading ASCII ones kept (the buffer has two bytes per
+                // unit, so the store stays inside it).
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+                const unsigned high = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(v, _mm_setzero_si128()))));
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
                 const int ascii = high ? __builtin_ctz(high) / 2 : 8;
                 s += ascii;
                 out += ascii;
-                badLead = 0;
-                continue;
+            } else {
+                *out++ = char(*s++);
             }
+            continue;
         }
-        const char16_t c = *s++;
-        std::uint16_t e = T::kEncode[c];
-        if (e < 0x100) {
-            *out++ = char(e);
-            badLead = T::kSingle[e] == kLead ? (unsigned char)e : 0;
-        } else if (e != kNone) {
-            if (badLead && pair(badLead, (unsigned char)(e >> 8))) [[unlikely]]
-                e = codeAfterBadLead(c, e, badLead);
-            badLead = 0;
-            *out++ = char(e >> 8);
-            *out++ = char(e & 0xFF);
-        } else {
-            badLead = 0;
-            // A character outside the BMP is one "?", not two.
-            if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s))
-                ++s;
-            *out++ = '?';
-        }
+        // A run of other characters, each through the table.
+        unsigned char badLead = 0; // a lead byte just written on its own
+        do {
+            const char16_t c = *s++;
+            std::uint16_t e = T::kEncode[c];
+            if (e < 0x100) {
+                *out++ = char(e);
+                badLead = T::kSingle[e] == kLead ? (unsigned char)e : 0;
+            } else if (e != kNone) {
+                if (badLead && pair(badLead, (unsigned char)(e >> 8))) [[unlikely]]
+                    e = codeAfterBadLead(c, e, badLead);
+                badLead = 0;
+                *out++ = char(e >> 8);
+                *out++ = char(e & 0xFF);
+            } else {
+                badLead = 0;
+                // A character outside the BMP is one "?", not two.
+                if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s))
+                    ++s;
+                *out++ = '?';
+            }
+        } while (s < end && *s >= 0x80);
     }
     return out;
 }
