@@ -28,14 +28,47 @@ namespace {
 
 // Pieces of everyday Japanese text mixed with ASCII, half-width kana, NEC
 // row 13 symbols and an IBM extension kanji.
-const QStringList kPieces{
-    u"今日は"_s, u"会議の資料を"_s, u"確認しました。"_s, u"ありがとうございます"_s,
-    u"プロジェクト"_s, u"の進捗について"_s, u"明日までに"_s, u"提出してください"_s,
-    u"東京都千代田区"_s, u"①"_s, u"②"_s, u"③"_s, u"㈱"_s, u"№"_s, u"ｶﾀｶﾅ"_s, u"ﾃｽﾄ"_s,
-    u"ｱｲｳｴｵ"_s, u"髙橋"_s, u"ﾟ"_s, u" "_s, u"OK"_s, u"version 2.1"_s, u"README.txt"_s,
-    u"C:\\temp\\"_s, u"(注)"_s, u"「重要」"_s, u"、"_s, u"。"_s, u"test_case_01"_s,
-    u"http://"_s, u"example"_s, u"12:30"_s, u"2024年6月7日"_s, u"～"_s, u"※"_s,
-    u"よろしくお願いします"_s, u"設定ファイル"_s, u"= 100"_s, u"abc"_s, u"xyz"_s,
+const QStringList kPieces {
+    u"今日は"_s,
+    u"会議の資料を"_s,
+    u"確認しました。"_s,
+    u"ありがとうございます"_s,
+    u"プロジェクト"_s,
+    u"の進捗について"_s,
+    u"明日までに"_s,
+    u"提出してください"_s,
+    u"東京都千代田区"_s,
+    u"①"_s,
+    u"②"_s,
+    u"③"_s,
+    u"㈱"_s,
+    u"№"_s,
+    u"ｶﾀｶﾅ"_s,
+    u"ﾃｽﾄ"_s,
+    u"ｱｲｳｴｵ"_s,
+    u"髙橋"_s,
+    u"ﾟ"_s,
+    u" "_s,
+    u"OK"_s,
+    u"version 2.1"_s,
+    u"README.txt"_s,
+    u"C:\\temp\\"_s,
+    u"(注)"_s,
+    u"「重要」"_s,
+    u"、"_s,
+    u"。"_s,
+    u"test_case_01"_s,
+    u"http://"_s,
+    u"example"_s,
+    u"12:30"_s,
+    u"2024年6月7日"_s,
+    u"～"_s,
+    u"※"_s,
+    u"よろしくお願いします"_s,
+    u"設定ファイル"_s,
+    u"= 100"_s,
+    u"abc"_s,
+    u"xyz"_s,
 };
 
 QString dataDir()
@@ -52,7 +85,10 @@ QString dataDir()
     return dir;
 }
 
-QString docPath(int lines) { return dataDir() + u"/doc_%1.txt"_s.arg(lines); }
+QString docPath(int lines)
+{
+    return dataDir() + u"/doc_%1.txt"_s.arg(lines);
+}
 
 // Lines of 0 to 80 characters, 40 on average, as CP932 with CR LF.
 void generate(int lines)
@@ -141,8 +177,11 @@ void BM_InsertItem(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_InsertItem)->ArgName("front0_middle1_end2")->DenseRange(0, 2)
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_InsertItem)
+    ->ArgName("front0_middle1_end2")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_RemoveItem(benchmark::State& state)
 {
@@ -158,8 +197,11 @@ void BM_RemoveItem(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RemoveItem)->ArgName("front0_middle1_end2")->DenseRange(0, 2)
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RemoveItem)
+    ->ArgName("front0_middle1_end2")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The first insertion into a store just read, which is sized exactly: the
 // one that has to make room for the array.
@@ -176,8 +218,12 @@ void BM_InsertItemFirstAfterRead(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_InsertItemFirstAfterRead)->ArgName("front0_middle1_end2")->DenseRange(0, 2)
-    ->Iterations(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_InsertItemFirstAfterRead)
+    ->ArgName("front0_middle1_end2")
+    ->DenseRange(0, 2)
+    ->Iterations(3)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Heap the 1,000,000-line document takes, per byte of the file in UTF-16
 // (as iconv -t UTF-16LE gives it, line ends included) and per byte of the

@@ -5,6 +5,8 @@
 #
 #   bench/compare_iconv.sh [BUILD_DIR]      (default /work/main/build)
 #
+# KEEP_WORK=1 keeps the generated files and the raw CSV output.
+#
 # Builds nothing: BUILD_DIR must hold bench/bench_document. Times are the best
 # of 5. iconv decodes to /dev/null (it builds no strings and splits nothing).
 # Encoding is compared twice: with iconv writing its file beside the document,
@@ -21,7 +23,7 @@ fi
 command -v iconv >/dev/null || { echo "compare_iconv: iconv not found" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+if [ -z "${KEEP_WORK:-}" ]; then trap 'rm -rf "$work"' EXIT; fi
 export QUILLEX_BENCH_DIR=$work
 export LC_ALL=C.UTF-8
 
@@ -66,7 +68,7 @@ awk -F, -v dec32="${dec[32767]}" -v dec1m="${dec[1000000]}" \
         -v null32="${encnull[32767]}" -v null1m="${encnull[1000000]}" '
   function ms(v, unit) { return unit == "ns" ? v / 1e6 : unit == "us" ? v / 1e3 : unit == "s" ? v * 1e3 : v }
   FNR == 1 { inrows = 0 }
-  /^name,/ { delete col; for (i = 1; i <= NF; i++) col[$i] = i; inrows = 1; next }
+  /^name,/ { delete col; for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); col[h] = i }; inrows = 1; next }
   !inrows { next }
   {
     name = $1; gsub(/"/, "", name)
@@ -93,11 +95,11 @@ awk -F, -v dec32="${dec[32767]}" -v dec1m="${dec[1000000]}" \
       if (n ~ /^BM_DocumentMemory/) continue
       if (ref != "")
         printf "%-48s %12.3f %12.2f %8.2f  %s\n", n, best[n], ref, best[n] / ref, target
+      else
+        printf "%-48s %12.3f %12s %8s  %s\n", n, best[n], "-", "-", target
       if (ref2 != "")
         printf "%-48s %12s %12.2f %8.2f  %s\n", "  against iconv writing a file", "", ref2, best[n] / ref2, target
       ref2 = ""
-      else
-        printf "%-48s %12.3f %12s %8s  %s\n", n, best[n], "-", "-", target
     }
     printf "\n1,000,000-line document in memory: %.1f MB for %.1f MB of UTF-16 (file as iconv gives it):\n", heap, u16
     printf "  %.2f bytes per UTF-16 byte (target <= 1.6); %.2f per byte of the lines alone\n", mem, memtext

@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QStringView>
-
-#include "platform/cp932.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,38 +53,6 @@ inline QByteArray readBack(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
-}
-
-// Known fault of the CP932 conversion, tolerated until it is fixed so that
-// the fuzzers keep looking for others: a byte that was kept as an escape
-// because it could lead a pair but its pair is unassigned (U+DC81..U+DC9F,
-// U+DCE0..U+DCFC), directly followed by a character that has two codes and
-// was read in the form the encoder does not write. The encoder writes the
-// other form, whose first byte can complete the escaped byte's pair, so the
-// file reads back as different text after a save. True when text (decoded
-// from bytes) holds that pattern; it then prints it once.
-inline bool knownEscapedLeadFault(QByteArrayView bytes, QStringView text)
-{
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype len = platform::cp932Length(text.sliced(i, 1));
-        const char16_t c = text[i].unicode();
-        const bool escapedLead = (c >= 0xDC81 && c <= 0xDC9F) || (c >= 0xDCE0 && c <= 0xDCFC);
-        if (escapedLead && i + 1 < text.size()) {
-            const qsizetype nlen = platform::cp932Length(text.sliced(i + 1, 1));
-            if (nlen == 2 && at + 1 + 2 <= bytes.size()
-                && platform::toCp932(text.sliced(i + 1, 1)) != bytes.sliced(at + 1, 2)) {
-                static bool told = false;
-                if (!told)
-                    std::fprintf(stderr, "known CP932 fault (escaped lead byte before a re-coded "
-                                         "character) seen; not counted as a finding\n");
-                told = true;
-                return true;
-            }
-        }
-        at += len;
-    }
-    return false;
 }
 
 } // namespace fuzz

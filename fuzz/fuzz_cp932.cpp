@@ -23,11 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(text.size() <= bytes.size());
     const QByteArray encoded = toCp932(text);
     FUZZ_CHECK(encoded.size() == bytes.size());
-    if (fromCp932(encoded) != text) {
-        FUZZ_CHECK(fuzz::knownEscapedLeadFault(bytes, text));
-    } else {
-        FUZZ_CHECK(toCp932(fromCp932(encoded)) == encoded);
-    }
+    FUZZ_CHECK(fromCp932(encoded) == text);
+    FUZZ_CHECK(toCp932(fromCp932(encoded)) == encoded);
     FUZZ_CHECK(cp932Length(text) == encoded.size());
 
     // The same bytes read as UTF-16 text, lone surrogates and all.

@@ -31,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     LineArray again;
     FUZZ_CHECK(mdlFunction::ReadLines(out, again).ok);
-    if (again != lines)
-        FUZZ_CHECK(fuzz::knownEscapedLeadFault(bytes, platform::fromCp932(bytes)));
+    FUZZ_CHECK(again == lines);
     return 0;
 }

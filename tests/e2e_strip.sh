@@ -107,22 +107,21 @@ if quillex_start "$DOC"; then
     check "the save records LastFile" test "$(ini_value LastFile)" = "$DOC"
     check "the save records LastLine 1" ini_is LastLine 1
 
+    # Size, place, mode and colours, to be written at exit.
+    keys ctrl+Right ctrl+Right ctrl+Right           # 5370 + 300 twips
+    read -r sx sy _ _ <<<"$(win_geometry "$(strip_window)")"
+    xdotool mousemove $((sx + 20)) $((sy + 6)) sleep 0.1 mousedown 1
+    settle 0.3                    # the window manager takes the move over
+    for step in 1 2 3 4 5; do xdotool mousemove $((sx + 20 + step * 60)) $((sy + 6 + step * 80)) sleep 0.1; done
+    xdotool mouseup 1
+    check "dragging the line number moves the strip with the pointer" wait_until 3 strip_at $((sx + 300)) $((sy + 400))
     # The README's picture: the strip with a Japanese line in it.
     read -r sx sy sw sh <<<"$(win_geometry "$(strip_window)")"
-    gx=$(( sx > 8 ? sx - 8 : 0 )); gy=$(( sy > 8 ? sy - 8 : 0 ))
-    grab "$E2E_TMP/strip.png" "$gx" "$gy" $(( sw + 16 )) $(( sh + 16 ))
+    grab "$E2E_TMP/strip.png" $(( sx - 12 )) $(( sy - 12 )) $(( sw + 24 )) $(( sh + 24 ))
     if check "a screenshot of the strip with a Japanese line is not blank" not_blank "$E2E_TMP/strip.png"; then
         mkdir -p "$ROOT/docs" && cp "$E2E_TMP/strip.png" "$ROOT/docs/screenshot.png"
     fi
 
-    # Size, place, mode and colours, to be written at exit.
-    keys ctrl+Right ctrl+Right ctrl+Right           # 5370 + 300 twips
-    read -r sx sy _ _ <<<"$(win_geometry "$(strip_window)")"
-    xdotool mousemove --sync $((sx + 20)) $((sy + 6)) mousedown 1
-    settle 0.3                    # the window manager takes the move over
-    for step in 1 2 3 4 5; do xdotool mousemove --sync $((sx + 20 + step * 60)) $((sy + 6 + step * 80)); sleep 0.1; done
-    xdotool mouseup 1
-    check "dragging the line number moves the strip with the pointer" wait_until 3 strip_at $((sx + 300)) $((sy + 400))
     menu_from_line Up Up Up Up Up Up Up Right Down Return   # ｳｨﾝﾄﾞｳ > 常に一番上に
     check "\"常に一番上に\" sets _NET_WM_STATE_ABOVE" wait_until 3 strip_has _NET_WM_STATE_ABOVE
     menu_from_line Up Up Up Up Up Up Right Up Return        # 文字色 > 白 (the last)

@@ -64,40 +64,34 @@ void tst_cp932::decodeTraps_data()
     QTest::addColumn<QByteArray>("written"); // what the text encodes back to
 
     QTest::newRow("empty") << QByteArray() << QString() << QByteArray();
-    QTest::newRow("lone lead byte at the end")
-        << "a\x82"_ba << units({u'a', 0xDC82}) << "a\x82"_ba;
+    QTest::newRow("lone lead byte at the end") << "a\x82"_ba << units({ u'a', 0xDC82 }) << "a\x82"_ba;
     QTest::newRow("lead byte before a byte that cannot follow it")
-        << "\x81\x20x"_ba << units({0xDC81, u' ', u'x'}) << "\x81\x20x"_ba;
+        << "\x81\x20x"_ba << units({ 0xDC81, u' ', u'x' }) << "\x81\x20x"_ba;
     QTest::newRow("lead byte before a lead byte and its pair")
-        << "\x85\x82\xA0"_ba << units({0xDC85, 0x3042}) << "\x85\x82\xA0"_ba;
+        << "\x85\x82\xA0"_ba << units({ 0xDC85, 0x3042 }) << "\x85\x82\xA0"_ba;
     QTest::newRow("backslash and tilde stay ASCII") << "\\~"_ba << u"\\~"_s << "\\~"_ba;
-    QTest::newRow("0x8160 wave dash") << "\x81\x60"_ba << units({0xFF5E}) << "\x81\x60"_ba;
-    QTest::newRow("NEC row 13 circled one") << "\x87\x40"_ba << units({0x2460}) << "\x87\x40"_ba;
+    QTest::newRow("0x8160 wave dash") << "\x81\x60"_ba << units({ 0xFF5E }) << "\x81\x60"_ba;
+    QTest::newRow("NEC row 13 circled one") << "\x87\x40"_ba << units({ 0x2460 }) << "\x87\x40"_ba;
     QTest::newRow("NEC-selected IBM extension ED 40 comes back as FA 5C")
-        << "\xED\x40"_ba << units({0x7E8A}) << "\xFA\x5C"_ba;
-    QTest::newRow("IBM extension FA 5C") << "\xFA\x5C"_ba << units({0x7E8A}) << "\xFA\x5C"_ba;
+        << "\xED\x40"_ba << units({ 0x7E8A }) << "\xFA\x5C"_ba;
+    QTest::newRow("IBM extension FA 5C") << "\xFA\x5C"_ba << units({ 0x7E8A }) << "\xFA\x5C"_ba;
     QTest::newRow("NEC row 13 and IBM not-sign: 81CA is the standard form")
-        << "\xEE\xF9"_ba << units({0xFFE2}) << "\x81\xCA"_ba;
+        << "\xEE\xF9"_ba << units({ 0xFFE2 }) << "\x81\xCA"_ba;
     QTest::newRow("a second code after a bad lead byte keeps its code")
-        << "\xEE\xEE\xFA\x6E"_ba << units({0xDCEE, 0xFFE4, u'n'}) << "\xEE\xEE\xFA\x6E"_ba;
-    QTest::newRow("half-width kana") << "\xB1\xDF\xA1"_ba << units({0xFF71, 0xFF9F, 0xFF61})
-                                     << "\xB1\xDF\xA1"_ba;
+        << "\xEE\xEE\xFA\x6E"_ba << units({ 0xDCEE, 0xFFE4, u'n' }) << "\xEE\xEE\xFA\x6E"_ba;
+    QTest::newRow("half-width kana") << "\xB1\xDF\xA1"_ba << units({ 0xFF71, 0xFF9F, 0xFF61 }) << "\xB1\xDF\xA1"_ba;
     QTest::newRow("bytes CP932 does not define")
-        << "\x80\xA0\xFD\xFE\xFF"_ba << units({0xDC80, 0xDCA0, 0xDCFD, 0xDCFE, 0xDCFF})
-        << "\x80\xA0\xFD\xFE\xFF"_ba;
-    QTest::newRow("user-defined area") << "\xF0\x40\xF9\xFC"_ba << units({0xE000, 0xE757})
-                                       << "\xF0\x40\xF9\xFC"_ba;
-    QTest::newRow("CR, LF and NUL pass through") << "\r\n\0x"_ba << units({u'\r', u'\n', 0, u'x'})
-                                                 << "\r\n\0x"_ba;
+        << "\x80\xA0\xFD\xFE\xFF"_ba << units({ 0xDC80, 0xDCA0, 0xDCFD, 0xDCFE, 0xDCFF }) << "\x80\xA0\xFD\xFE\xFF"_ba;
+    QTest::newRow("user-defined area") << "\xF0\x40\xF9\xFC"_ba << units({ 0xE000, 0xE757 }) << "\xF0\x40\xF9\xFC"_ba;
+    QTest::newRow("CR, LF and NUL pass through") << "\r\n\0x"_ba << units({ u'\r', u'\n', 0, u'x' }) << "\r\n\0x"_ba;
     QByteArray ascii(128, Qt::Uninitialized);
     for (int b = 0; b < 128; ++b)
         ascii[b] = char(b);
     QTest::newRow("every ASCII byte in one run") << ascii << QString::fromLatin1(ascii) << ascii;
     QTest::newRow("ASCII run ending in a cut-off lead byte")
-        << "0123456789abcdefghij\x82"_ba << u"0123456789abcdefghij"_s + QChar(0xDC82)
-        << "0123456789abcdefghij\x82"_ba;
-    QTest::newRow("Japanese with ASCII")
-        << "\x93\xfa\x96\x7b\x8c\xea abc"_ba << u"日本語 abc"_s << "\x93\xfa\x96\x7b\x8c\xea abc"_ba;
+        << "0123456789abcdefghij\x82"_ba << u"0123456789abcdefghij"_s + QChar(0xDC82) << "0123456789abcdefghij\x82"_ba;
+    QTest::newRow("Japanese with ASCII") << "\x93\xfa\x96\x7b\x8c\xea abc"_ba << u"日本語 abc"_s
+                                         << "\x93\xfa\x96\x7b\x8c\xea abc"_ba;
 }
 
 void tst_cp932::decodeTraps()
@@ -119,24 +113,22 @@ void tst_cp932::encode_data()
     QTest::addColumn<QByteArray>("bytes");
 
     // The JIS symbols Linux input methods produce go to CP932's codes.
-    QTest::newRow("U+301C wave dash") << units({0x301C}) << "\x81\x60"_ba;
-    QTest::newRow("U+2016 double vertical line") << units({0x2016}) << "\x81\x61"_ba;
-    QTest::newRow("U+2212 minus") << units({0x2212}) << "\x81\x7C"_ba;
-    QTest::newRow("U+00A2 cent") << units({0x00A2}) << "\x81\x91"_ba;
-    QTest::newRow("U+00A3 pound") << units({0x00A3}) << "\x81\x92"_ba;
-    QTest::newRow("U+00AC not") << units({0x00AC}) << "\x81\xCA"_ba;
-    QTest::newRow("U+2014 em dash") << units({0x2014}) << "\x81\x5C"_ba;
-    QTest::newRow("the fullwidth forms too") << units({0xFF5E, 0x2225, 0xFF0D})
-                                             << "\x81\x60\x81\x61\x81\x7C"_ba;
+    QTest::newRow("U+301C wave dash") << units({ 0x301C }) << "\x81\x60"_ba;
+    QTest::newRow("U+2016 double vertical line") << units({ 0x2016 }) << "\x81\x61"_ba;
+    QTest::newRow("U+2212 minus") << units({ 0x2212 }) << "\x81\x7C"_ba;
+    QTest::newRow("U+00A2 cent") << units({ 0x00A2 }) << "\x81\x91"_ba;
+    QTest::newRow("U+00A3 pound") << units({ 0x00A3 }) << "\x81\x92"_ba;
+    QTest::newRow("U+00AC not") << units({ 0x00AC }) << "\x81\xCA"_ba;
+    QTest::newRow("U+2014 em dash") << units({ 0x2014 }) << "\x81\x5C"_ba;
+    QTest::newRow("the fullwidth forms too") << units({ 0xFF5E, 0x2225, 0xFF0D }) << "\x81\x60\x81\x61\x81\x7C"_ba;
 
     QTest::newRow("Hangul is not in CP932") << u"a한b"_s << "a?b"_ba;
     QTest::newRow("a character outside the BMP is one ?") << u"a😀b"_s << "a?b"_ba;
-    QTest::newRow("lone surrogates") << units({0xD800, u'x', 0xDFFF}) << "?x?"_ba;
-    QTest::newRow("reserved units below U+DC80 are not bytes") << units({0xDC41, 0xDC7F}) << "??"_ba;
-    QTest::newRow("U+0080 and U+00A0") << units({0x0080, 0x00A0}) << "??"_ba;
-    QTest::newRow("replacement character") << units({0xFFFD}) << "?"_ba;
-    QTest::newRow("reserved units are their bytes") << units({0xDC80, 0xDCFF, 0xDC81, u'A'})
-                                                    << "\x80\xFF\x81\x41"_ba;
+    QTest::newRow("lone surrogates") << units({ 0xD800, u'x', 0xDFFF }) << "?x?"_ba;
+    QTest::newRow("reserved units below U+DC80 are not bytes") << units({ 0xDC41, 0xDC7F }) << "??"_ba;
+    QTest::newRow("U+0080 and U+00A0") << units({ 0x0080, 0x00A0 }) << "??"_ba;
+    QTest::newRow("replacement character") << units({ 0xFFFD }) << "?"_ba;
+    QTest::newRow("reserved units are their bytes") << units({ 0xDC80, 0xDCFF, 0xDC81, u'A' }) << "\x80\xFF\x81\x41"_ba;
 }
 
 void tst_cp932::encode()
@@ -195,26 +187,26 @@ void tst_cp932::tablesMatchIconv()
         const QByteArray one(1, char(b));
         const auto want = iconvDecode(dec, one);
         const QString got = platform::fromCp932(one);
-        QCOMPARE(got, want ? *want : units({char16_t(0xDC00 + b)}));
+        QCOMPARE(got, want ? *want : units({ char16_t(0xDC00 + b) }));
     }
     for (int lead = 0x80; lead < 0x100; ++lead) {
         for (int trail = 0; trail < 0x100; ++trail) {
-            const char pair[2] = {char(lead), char(trail)};
+            const char pair[2] = { char(lead), char(trail) };
             const QByteArray two(pair, 2);
             const auto want = iconvDecode(dec, two);
             if (want && want->size() == 1) {
                 QCOMPARE(platform::fromCp932(two), *want);
             } else {
                 // Not one character to iconv: each byte is read on its own.
-                QCOMPARE(platform::fromCp932(two),
-                         platform::fromCp932(two.first(1)) + platform::fromCp932(two.last(1)));
+                QCOMPARE(
+                    platform::fromCp932(two), platform::fromCp932(two.first(1)) + platform::fromCp932(two.last(1)));
             }
         }
     }
     for (int u = 0; u < 0x10000; ++u) {
         if (u >= 0xD800 && u <= 0xDFFF)
             continue;
-        const QString text = units({char16_t(u)});
+        const QString text = units({ char16_t(u) });
         const auto want = iconvEncode(enc, char16_t(u));
         QCOMPARE(platform::toCp932(text), want ? *want : "?"_ba);
     }

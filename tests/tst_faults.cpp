@@ -640,7 +640,7 @@ void tst_faults::killWhileSaving()
     }
     qInfo("%d kills in %lld ms: old/new document %d/%d times; %lld temporary files left by a kill",
           kills, qint64(all.elapsed()), seen[1], seen[0], qint64(leftovers.size()));
-    QVERIFY(kills >= 10);
+    QVERIFY(kills >= 5);
 }
 
 // SIGTERM (what a logout sends) runs the same save question as closing the

@@ -18,8 +18,7 @@ using mdlFunction::WriteLines;
 
 namespace {
 
-const LineArray kTenLines{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s,
-                          u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s};
+const LineArray kTenLines { u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s };
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -35,11 +34,14 @@ QByteArray readBytes(const QString& path)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-bool isRoot() { return ::geteuid() == 0; }
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
 
 } // namespace
 
@@ -80,32 +82,28 @@ void tst_textFiles::readAndWriteBack_data()
     QTest::addColumn<LineArray>("lines");
     QTest::addColumn<QByteArray>("written");
 
-    QTest::newRow("zero bytes") << QByteArray() << LineArray{QString()} << "\r\n"_ba;
-    QTest::newRow("only CR LF") << "\r\n"_ba << LineArray{QString()} << "\r\n"_ba;
-    QTest::newRow("only a lone CR") << "\r"_ba << LineArray{QString()} << "\r\n"_ba;
-    QTest::newRow("no final line end") << "abc"_ba << LineArray{u"abc"_s} << "abc\r\n"_ba;
-    QTest::newRow("empty last line") << "abc\r\n\r\n"_ba << LineArray{u"abc"_s, QString()}
-                                     << "abc\r\n\r\n"_ba;
-    QTest::newRow("lone CR ends a line") << "a\rb"_ba << LineArray{u"a"_s, u"b"_s} << "a\r\nb\r\n"_ba;
-    QTest::newRow("final lone CR") << "a\r"_ba << LineArray{u"a"_s} << "a\r\n"_ba;
-    QTest::newRow("lone LF stays in the line") << "a\nb"_ba << LineArray{u"a\nb"_s} << "a\nb\r\n"_ba;
-    QTest::newRow("LF only file is one line") << "a\nb\n"_ba << LineArray{u"a\nb\n"_s}
-                                              << "a\nb\n\r\n"_ba;
-    QTest::newRow("LF CR") << "a\n\rb"_ba << LineArray{u"a\n"_s, u"b"_s} << "a\n\r\nb\r\n"_ba;
-    QTest::newRow("CR CR LF") << "a\r\r\nb\r\n"_ba << LineArray{u"a"_s, QString(), u"b"_s}
-                              << "a\r\n\r\nb\r\n"_ba;
+    QTest::newRow("zero bytes") << QByteArray() << LineArray { QString() } << "\r\n"_ba;
+    QTest::newRow("only CR LF") << "\r\n"_ba << LineArray { QString() } << "\r\n"_ba;
+    QTest::newRow("only a lone CR") << "\r"_ba << LineArray { QString() } << "\r\n"_ba;
+    QTest::newRow("no final line end") << "abc"_ba << LineArray { u"abc"_s } << "abc\r\n"_ba;
+    QTest::newRow("empty last line") << "abc\r\n\r\n"_ba << LineArray { u"abc"_s, QString() } << "abc\r\n\r\n"_ba;
+    QTest::newRow("lone CR ends a line") << "a\rb"_ba << LineArray { u"a"_s, u"b"_s } << "a\r\nb\r\n"_ba;
+    QTest::newRow("final lone CR") << "a\r"_ba << LineArray { u"a"_s } << "a\r\n"_ba;
+    QTest::newRow("lone LF stays in the line") << "a\nb"_ba << LineArray { u"a\nb"_s } << "a\nb\r\n"_ba;
+    QTest::newRow("LF only file is one line") << "a\nb\n"_ba << LineArray { u"a\nb\n"_s } << "a\nb\n\r\n"_ba;
+    QTest::newRow("LF CR") << "a\n\rb"_ba << LineArray { u"a\n"_s, u"b"_s } << "a\n\r\nb\r\n"_ba;
+    QTest::newRow("CR CR LF") << "a\r\r\nb\r\n"_ba << LineArray { u"a"_s, QString(), u"b"_s } << "a\r\n\r\nb\r\n"_ba;
     QTest::newRow("three lines over ten")
-        << "x\r\ny\r\nz\r\n"_ba << LineArray{u"x"_s, u"y"_s, u"z"_s} << "x\r\ny\r\nz\r\n"_ba;
+        << "x\r\ny\r\nz\r\n"_ba << LineArray { u"x"_s, u"y"_s, u"z"_s } << "x\r\ny\r\nz\r\n"_ba;
     // 0x5C is the trail byte of 表: splitting and decoding must not see a
     // backslash there; half-width kana and NEC row 13 as they stand.
-    QTest::newRow("Japanese")
-        << "\x95\x5C\x8e\xa6\r\n\xb1\xb2\xb3 \x87\x40\r\n"_ba
-        << LineArray{u"表示"_s, u"ｱｲｳ ①"_s} << "\x95\x5C\x8e\xa6\r\n\xb1\xb2\xb3 \x87\x40\r\n"_ba;
+    QTest::newRow("Japanese") << "\x95\x5C\x8e\xa6\r\n\xb1\xb2\xb3 \x87\x40\r\n"_ba
+                              << LineArray { u"表示"_s, u"ｱｲｳ ①"_s }
+                              << "\x95\x5C\x8e\xa6\r\n\xb1\xb2\xb3 \x87\x40\r\n"_ba;
     QTest::newRow("lead byte cut off by the line end")
-        << "a\x82\r\n\x82"_ba << LineArray{u"a"_s + QChar(0xDC82), QString(QChar(0xDC82))}
-        << "a\x82\r\n\x82\r\n"_ba;
+        << "a\x82\r\n\x82"_ba << LineArray { u"a"_s + QChar(0xDC82), QString(QChar(0xDC82)) } << "a\x82\r\n\x82\r\n"_ba;
     QTest::newRow("NUL and bad bytes survive")
-        << "\0\x80\xFF\r\n"_ba << LineArray{QString(QChar(0)) + QChar(0xDC80) + QChar(0xDCFF)}
+        << "\0\x80\xFF\r\n"_ba << LineArray { QString(QChar(0)) + QChar(0xDC80) + QChar(0xDCFF) }
         << "\0\x80\xFF\r\n"_ba;
 }
 
@@ -134,16 +132,15 @@ void tst_textFiles::write_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<LineArray>("readBack");
 
-    QTest::newRow("one empty line") << LineArray{QString()} << "\r\n"_ba << LineArray{QString()};
+    QTest::newRow("one empty line") << LineArray { QString() } << "\r\n"_ba << LineArray { QString() };
     QTest::newRow("a CR inside a line comes back as two lines")
-        << LineArray{u"a\rb"_s} << "a\rb\r\n"_ba << LineArray{u"a"_s, u"b"_s};
+        << LineArray { u"a\rb"_s } << "a\rb\r\n"_ba << LineArray { u"a"_s, u"b"_s };
     QTest::newRow("JIS symbols and characters CP932 lacks")
-        << LineArray{u"〜−‖—¢£¬"_s, u"한😀"_s}
+        << LineArray { u"〜−‖—¢£¬"_s, u"한😀"_s }
         << "\x81\x60\x81\x7C\x81\x61\x81\x5C\x81\x91\x81\x92\x81\xCA\r\n??\r\n"_ba
-        << LineArray{u"～－∥―￠￡￢"_s, u"??"_s};
-    QTest::newRow("null strings are empty lines") << LineArray{QString(), u"x"_s, QString()}
-                                                  << "\r\nx\r\n\r\n"_ba
-                                                  << LineArray{QString(), u"x"_s, QString()};
+        << LineArray { u"～－∥―￠￡￢"_s, u"??"_s };
+    QTest::newRow("null strings are empty lines") << LineArray { QString(), u"x"_s, QString() } << "\r\nx\r\n\r\n"_ba
+                                                  << LineArray { QString(), u"x"_s, QString() };
 }
 
 void tst_textFiles::write()
@@ -215,7 +212,7 @@ void tst_textFiles::writeFailures()
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-    const auto w = WriteLines(target, LineArray{u"new"_s});
+    const auto w = WriteLines(target, LineArray { u"new"_s });
     QVERIFY(!w.ok);
     QVERIFY(!w.reason.isEmpty());
     if (exists)
@@ -247,7 +244,7 @@ void tst_textFiles::writeFailsMidway()
     QVERIFY(!w.ok);
     QVERIFY(!w.reason.isEmpty());
     QCOMPARE(readBytes(target), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"big.txt"_s});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"big.txt"_s });
 }
 
 void tst_textFiles::permissionsKept_data()
@@ -264,7 +261,7 @@ void tst_textFiles::permissionsKept()
     const QString file = path(u"perm.txt"_s);
     QVERIFY(writeBytes(file, "x\r\n"_ba));
     QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
-    const auto w = WriteLines(file, LineArray{u"y"_s});
+    const auto w = WriteLines(file, LineArray { u"y"_s });
     QVERIFY2(w.ok, qPrintable(w.reason));
     QCOMPARE(readBytes(file), "y\r\n"_ba);
     QCOMPARE(int(modeOf(file)), mode);
@@ -276,7 +273,7 @@ void tst_textFiles::newFileTakesUmask()
     const mode_t mask = ::umask(022);
     const QString file = path(u"new.txt"_s);
     QFile::remove(file);
-    const auto w = WriteLines(file, LineArray{u"y"_s});
+    const auto w = WriteLines(file, LineArray { u"y"_s });
     ::umask(mask);
     QVERIFY2(w.ok, qPrintable(w.reason));
     QCOMPARE(int(modeOf(file)), 0644);
@@ -290,7 +287,7 @@ void tst_textFiles::symlinkKept()
     const QString link = dir.filePath(u"link.txt"_s);
     QVERIFY(writeBytes(target, "old\r\n"_ba));
     QVERIFY(QFile::link(u"target.txt"_s, link));
-    const auto w = WriteLines(link, LineArray{u"new"_s});
+    const auto w = WriteLines(link, LineArray { u"new"_s });
     QVERIFY2(w.ok, qPrintable(w.reason));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readBytes(target), "new\r\n"_ba);
@@ -305,7 +302,7 @@ void tst_textFiles::readOnlyFolderWritesInPlace()
     const QString file = dir.filePath(u"f.txt"_s);
     QVERIFY(writeBytes(file, "old\r\n"_ba));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const auto w = WriteLines(file, LineArray{u"new"_s});
+    const auto w = WriteLines(file, LineArray { u"new"_s });
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY2(w.ok, qPrintable(w.reason));
     QCOMPARE(readBytes(file), "new\r\n"_ba);

@@ -98,25 +98,6 @@ IoResult ReadLines(const QString& path, LineArray& lines)
 
 IoResult WriteLines(const QString& path, const LineArray& lines)
 {
-    QByteArray buffer;
-    try {
-        // Two bytes per UTF-16 unit at most, plus CR LF; pages never written
-        // are never touched.
-        qsizetype room = 0;
-        for (const QString& line : lines)
-            room += 2 * line.size() + 2;
-        buffer = QByteArray(room, Qt::Uninitialized);
-    } catch (const std::bad_alloc&) {
-        return IoResult::failure(outOfMemory());
-    }
-    char* p = buffer.data();
-    for (const QString& line : lines) {
-        p = platform::toCp932Into(line, p);
-        *p++ = '\r';
-        *p++ = '\n';
-    }
-    const qint64 size = p - buffer.constData();
-
     // A temporary file in the same folder renamed over the target: a failed
     // write leaves the old file as it was. QSaveFile gives the new file the
     // old one's permissions. Where the folder takes no new file but the file
@@ -125,10 +106,47 @@ IoResult WriteLines(const QString& path, const LineArray& lines)
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return IoResult::failure(f.errorString());
-    if (f.write(buffer.constData(), size) != size || !f.flush()) {
+    auto failed = [&f] {
         const QString why = f.errorString();
         f.cancelWriting();
         return IoResult::failure(why);
+    };
+
+    try {
+        // Lines are encoded into a buffer that stays in the cache and is
+        // written whenever it is full: cheaper than building the whole file
+        // in fresh memory first. A line longer than the buffer gets its own.
+        constexpr qsizetype kChunk = qsizetype(1) << 20;
+        QByteArray chunk(kChunk, Qt::Uninitialized);
+        char* const begin = chunk.data();
+        char* const limit = begin + kChunk;
+        char* p = begin;
+        auto writeOut = [&f](const char* data, qint64 size) { return f.write(data, size) == size; };
+        for (const QString& line : lines) {
+            const qsizetype most = 2 * line.size() + 2; // two bytes per unit, CR LF
+            if (most > limit - p) {
+                if (!writeOut(begin, p - begin))
+                    return failed();
+                p = begin;
+            }
+            if (most > kChunk) {
+                QByteArray own(most, Qt::Uninitialized);
+                char* q = platform::toCp932Into(line, own.data());
+                *q++ = '\r';
+                *q++ = '\n';
+                if (!writeOut(own.constData(), q - own.constData()))
+                    return failed();
+                continue;
+            }
+            p = platform::toCp932Into(line, p);
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        if (!writeOut(begin, p - begin) || !f.flush())
+            return failed();
+    } catch (const std::bad_alloc&) {
+        f.cancelWriting();
+        return IoResult::failure(outOfMemory());
     }
     if (!f.commit())
         return IoResult::failure(f.errorString());

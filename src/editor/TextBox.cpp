@@ -198,6 +198,7 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 
+    keepShapes();
     connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
     connect(this, &QPlainTextEdit::textChanged, this, &TextBox::onTextChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::showCaretRow);
@@ -398,8 +399,16 @@ void TextBox::setBackColor(const QColor& colour)
     setPalette(p);
 }
 
+// The line's one block keeps its shaped glyphs between layouts: without that
+// every caret query, paint and scroll itemizes and shapes the whole line again.
+void TextBox::keepShapes() const
+{
+    document()->firstBlock().layout()->setCacheEnabled(true);
+}
+
 const QTextLayout* TextBox::rowLayout() const
 {
+    keepShapes();
     const QTextBlock block = document()->firstBlock();
     // Lays the block out when it has no rows yet (or lost them to a resize).
     document()->documentLayout()->blockBoundingRect(block);

@@ -85,6 +85,7 @@ private:
     void onTextChanged();
     void showCaretRow();
     void fitWrapMode();
+    void keepShapes() const;
     const class QTextLayout* rowLayout() const;
 
     TextBoxEvents* m_events = nullptr;

@@ -8,8 +8,9 @@ E2E_PIDS=()
 E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/quillex-e2e.XXXXXX")"
 
 e2e_log() { printf '    %s\n' "$*" >&2; }
-pass() { printf 'PASS %s\n' "$*"; }
-fail() { printf 'FAIL %s\n' "$*"; E2E_FAILS=$((E2E_FAILS + 1)); }
+E2E_START=$SECONDS
+pass() { printf 'PASS %3ds %s\n' $((SECONDS - E2E_START)) "$*"; }
+fail() { printf 'FAIL %3ds %s\n' $((SECONDS - E2E_START)) "$*"; E2E_FAILS=$((E2E_FAILS + 1)); }
 
 # check "what" command...: PASS or FAIL, never stops the script.
 check() {
@@ -113,6 +114,7 @@ x_session() {
     spawn WM_PID openbox --sm-disable
     wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
         || { echo "openbox did not start"; return 1; }
+    xsetroot -solid '#4f6f8f' 2>/dev/null || true    # a desktop colour for the screenshots
 
     spawn TRAY_PID trayer --edge top --align right --widthtype pixel --width 100 \
         --height 24
@@ -232,7 +234,8 @@ click_window() {
     local x y w h
     read -r x y w h <<<"$(win_geometry "$1")"
     local dx="${3:-$((w / 2))}" dy="${4:-$((h / 2))}"
-    xdotool mousemove --sync $((x + dx)) $((y + dy)) click "$2"
+    # No --sync: it waits in vain when the pointer is already there.
+    xdotool mousemove $((x + dx)) $((y + dy)) sleep 0.1 click "$2"
 }
 
 # focus_strip: gives the strip the keyboard focus without clicking into the text.
