@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-ipafont-gothic
   clang libclang-rt-14-dev
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
-  desktop-file-utils dpkg-dev file xclip x11-xserver-utils
+  desktop-file-utils dpkg-dev file x11-xserver-utils
   dbus-daemon
 )
 

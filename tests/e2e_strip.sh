@@ -3,9 +3,10 @@
 # trayer), driven with xdotool and checked on disk and on the X server: editing
 # a CP932 file, files that survive open-and-save, the settings file, the window
 # modes, the tray icon, the save question on closing, and a screenshot.
-# Usage: e2e_strip.sh PATH-OF-QUILLEX BUILD-FOLDER
+# Usage: e2e_strip.sh PATH-OF-QUILLEX BUILD-FOLDER (the picture also goes there)
 set -u
 QUILLEX="$(realpath "${1:?path of the built quillex}")"
+BUILD="$(realpath "${2:-.}")"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
 # shellcheck source=e2e/lib.sh
@@ -119,7 +120,14 @@ if quillex_start "$DOC"; then
     read -r sx sy sw sh <<<"$(win_geometry "$(strip_window)")"
     grab "$E2E_TMP/strip.png" $(( sx - 12 )) $(( sy - 12 )) $(( sw + 24 )) $(( sh + 24 ))
     if check "a screenshot of the strip with a Japanese line is not blank" not_blank "$E2E_TMP/strip.png"; then
-        mkdir -p "$ROOT/docs" && cp "$E2E_TMP/strip.png" "$ROOT/docs/screenshot.png"
+        cp "$E2E_TMP/strip.png" "$BUILD/screenshot.png" 2>/dev/null
+        # The committed picture changes only when the strip looks different,
+        # not for the caret's blink (a 1 x 13 pixel line).
+        changed="$(compare -metric AE "$E2E_TMP/strip.png" "$ROOT/docs/screenshot.png" null: 2>&1 || true)"
+        if ! [[ "$changed" =~ ^[0-9]+$ ]] || [ "$changed" -gt 40 ]; then
+            mkdir -p "$ROOT/docs" && cp "$E2E_TMP/strip.png" "$ROOT/docs/screenshot.png"
+            e2e_log "docs/screenshot.png written"
+        fi
     fi
 
     menu_from_line Up Up Up Up Up Up Up Right Down Return   # ｳｨﾝﾄﾞｳ > 常に一番上に

@@ -408,8 +408,6 @@ void tst_faults::fullDiskDirectWrite()
     QCOMPARE(document(), doc);
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(MessageBoxScript::shown()[0].style, kStop);
-    QEXPECT_FAIL("", "WriteLines writes in place when the folder refuses a temporary file, and a full "
-                     "disk then leaves the file cut short", Continue);
     QCOMPARE(readBytes(target), old);
     verifyResponsive();
 }

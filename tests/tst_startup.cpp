@@ -362,8 +362,7 @@ private Q_SLOTS:
         });
         platform::TrayScript::activate(h, 2);
         // The menu outlives its own click and goes right after it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmMenu::isLoaded());
+        QTRY_VERIFY(!frmMenu::isLoaded());
         QVERIFY(!platform::trayIconState(h).present);
         QCOMPARE(stored(u"UDKey"_s), u"0"_s);
     }

@@ -141,6 +141,19 @@ void tst_textFiles::write_data()
         << LineArray { u"～－∥―￠￡￢"_s, u"??"_s };
     QTest::newRow("null strings are empty lines") << LineArray { QString(), u"x"_s, QString() } << "\r\nx\r\n\r\n"_ba
                                                   << LineArray { QString(), u"x"_s, QString() };
+
+    // Longer than the buffer lines are encoded in, between short ones.
+    const QString longLine(700000, QChar(0x3042));
+    QByteArray longBytes;
+    for (int k = 0; k < 700000; ++k)
+        longBytes += "\x82\xA0";
+    QTest::newRow("lines across several buffer fills") << LineArray(200000, u"行abc"_s)
+                                                       << "\x8d\x73"
+                                                          "abc\r\n"_ba.repeated(200000)
+                                                       << LineArray(200000, u"行abc"_s);
+    QTest::newRow("a line longer than the write buffer")
+        << LineArray { u"a"_s, longLine, u"b"_s } << "a\r\n"_ba + longBytes + "\r\nb\r\n"_ba
+        << LineArray { u"a"_s, longLine, u"b"_s };
 }
 
 void tst_textFiles::write()
@@ -167,6 +180,9 @@ void tst_textFiles::readFailures_data()
     QTest::newRow("unreadable file") << u"unreadable.txt"_s;
     // Opens, but every read fails.
     QTest::newRow("read error after opening") << u"/proc/self/mem"_s;
+    // Reading these would block or never end.
+    QTest::newRow("a named pipe") << u"pipe"_s;
+    QTest::newRow("a device") << u"/dev/zero"_s;
 }
 
 void tst_textFiles::readFailures()
@@ -178,6 +194,8 @@ void tst_textFiles::readFailures()
     QVERIFY(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
     if (file == u"unreadable.txt"_s && isRoot())
         QSKIP("root reads any file");
+    if (file == u"pipe"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(path(file)).constData(), 0600), 0);
 
     LineArray lines = kTenLines;
     const auto r = ReadLines(file.startsWith(u'/') ? file : path(file), lines);

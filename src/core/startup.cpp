@@ -9,6 +9,7 @@
 #include "window/frmMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <cmath>
@@ -56,13 +57,6 @@ void writeMarkedIndex(const QString& path, const QString& key, QAction* const (&
         }
     }
 }
-
-// Unloads frmMenu once the handlers on the stack have returned: Exit runs
-// inside the menu's own click, and the menu must outlive it.
-class DeferredMenuUnload : public QObject {
-public:
-    ~DeferredMenuUnload() override { frmMenu::Unload(); }
-};
 
 } // namespace
 
@@ -142,8 +136,10 @@ void frmMain::Form_Unload(Flag& Cancel)
     writeMarkedIndex(path, u"BackColor"_s, menu->mnuMenuBackSub);
     mdlFunction::WriteIni(path, kSection, u"UDKey"_s, menu->mnuMenuUpdown->isChecked() ? u"1"_s : u"0"_s);
 
+    // Exit runs inside the menu's own click, and the menu must outlive it:
+    // inside an event loop frmMenu goes once the handlers have returned.
     if (QThread::currentThread()->loopLevel() > 0)
-        (new DeferredMenuUnload)->deleteLater();
+        QMetaObject::invokeMethod(qApp, [] { frmMenu::Unload(); }, Qt::QueuedConnection);
     else
         frmMenu::Unload();
 }

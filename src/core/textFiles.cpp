@@ -2,10 +2,14 @@
 #include "core/mdlFunction.h"
 
 #include "platform/cp932.h"
+#include "platform/diskSpace.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstring>
@@ -77,6 +81,14 @@ IoResult splitLines(const QByteArray& bytes, LineArray& out)
 IoResult ReadLines(const QString& path, LineArray& lines)
 {
     try {
+        // A folder, a pipe or a device is no text file; reading a pipe or
+        // a device could block the program or never end.
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) {
+            return IoResult::failure(info.isDir()
+                    ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                    : QCoreApplication::translate("mdlFunction", "Not a regular file"));
+        }
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return IoResult::failure(f.errorString());
@@ -96,61 +108,103 @@ IoResult ReadLines(const QString& path, LineArray& lines)
     }
 }
 
+namespace {
+
+// Encodes every line with CR LF after it and hands the bytes to sink in
+// pieces: a buffer that stays in the cache and is passed on whenever it is
+// full is cheaper than building the whole file in fresh memory first. A line
+// longer than the buffer gets its own. False when sink refused a piece.
+template <typename Sink>
+bool encodeLines(const LineArray& lines, Sink&& sink)
+{
+    constexpr qsizetype kChunk = qsizetype(1) << 20;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    char* const begin = chunk.data();
+    char* const limit = begin + kChunk;
+    char* p = begin;
+    for (const QString& line : lines) {
+        const qsizetype most = 2 * line.size() + 2; // two bytes per unit, CR LF
+        if (most > limit - p) {
+            if (!sink(begin, p - begin))
+                return false;
+            p = begin;
+        }
+        if (most > kChunk) {
+            QByteArray own(most, Qt::Uninitialized);
+            char* q = platform::toCp932Into(line, own.data());
+            *q++ = '\r';
+            *q++ = '\n';
+            if (!sink(own.constData(), q - own.constData()))
+                return false;
+            continue;
+        }
+        p = platform::toCp932Into(line, p);
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    return sink(begin, p - begin);
+}
+
+// Where the folder takes no new file but the file itself is writable, the
+// file is rewritten in place, as desktop file libraries do. That cannot be
+// atomic, so it is done only when the disk has room for the whole new
+// content, and the old content is put back when the write fails anyway.
+IoResult rewriteInPlace(const QString& path, const LineArray& lines)
+{
+    QByteArray content;
+    encodeLines(lines, [&content](const char* data, qint64 size) {
+        content.append(data, size);
+        return true;
+    });
+    const qint64 room = platform::roomForRewrite(path);
+    if (room >= 0 && room < content.size())
+        return IoResult::failure(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return IoResult::failure(f.errorString());
+    const QByteArray old = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return IoResult::failure(f.errorString());
+    auto written = [&f](const QByteArray& bytes) {
+        return f.seek(0) && f.resize(0) && f.write(bytes) == bytes.size() && f.flush()
+            && platform::syncFile(f.handle());
+    };
+    if (written(content))
+        return {};
+    const QString why = f.errorString();
+    written(old);
+    return IoResult::failure(why);
+}
+
+} // namespace
+
 IoResult WriteLines(const QString& path, const LineArray& lines)
 {
     // A temporary file in the same folder renamed over the target: a failed
     // write leaves the old file as it was. QSaveFile gives the new file the
-    // old one's permissions. Where the folder takes no new file but the file
-    // itself is writable, it is written in place instead.
-    QSaveFile f(path);
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return IoResult::failure(f.errorString());
-    auto failed = [&f] {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return IoResult::failure(why);
-    };
-
+    // old one's permissions.
     try {
-        // Lines are encoded into a buffer that stays in the cache and is
-        // written whenever it is full: cheaper than building the whole file
-        // in fresh memory first. A line longer than the buffer gets its own.
-        constexpr qsizetype kChunk = qsizetype(1) << 20;
-        QByteArray chunk(kChunk, Qt::Uninitialized);
-        char* const begin = chunk.data();
-        char* const limit = begin + kChunk;
-        char* p = begin;
-        auto writeOut = [&f](const char* data, qint64 size) { return f.write(data, size) == size; };
-        for (const QString& line : lines) {
-            const qsizetype most = 2 * line.size() + 2; // two bytes per unit, CR LF
-            if (most > limit - p) {
-                if (!writeOut(begin, p - begin))
-                    return failed();
-                p = begin;
-            }
-            if (most > kChunk) {
-                QByteArray own(most, Qt::Uninitialized);
-                char* q = platform::toCp932Into(line, own.data());
-                *q++ = '\r';
-                *q++ = '\n';
-                if (!writeOut(own.constData(), q - own.constData()))
-                    return failed();
-                continue;
-            }
-            p = platform::toCp932Into(line, p);
-            *p++ = '\r';
-            *p++ = '\n';
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            const QFileInfo info(path);
+            if (info.isFile() && info.isWritable() && !QFileInfo(info.absolutePath()).isWritable())
+                return rewriteInPlace(path, lines);
+            return IoResult::failure(f.errorString());
         }
-        if (!writeOut(begin, p - begin) || !f.flush())
-            return failed();
+        const bool ok = encodeLines(lines, [&f](const char* data, qint64 size) { return f.write(data, size) == size; });
+        // QSaveFile commits a file cut short by a failed write: flush first.
+        if (!ok || !f.flush()) {
+            const QString why = f.errorString();
+            f.cancelWriting();
+            return IoResult::failure(why);
+        }
+        if (!f.commit())
+            return IoResult::failure(f.errorString());
+        return {};
     } catch (const std::bad_alloc&) {
-        f.cancelWriting();
         return IoResult::failure(outOfMemory());
     }
-    if (!f.commit())
-        return IoResult::failure(f.errorString());
-    return {};
 }
 
 } // namespace mdlFunction

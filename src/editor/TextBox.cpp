@@ -199,6 +199,8 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     viewport()->setAcceptDrops(true);
 
     keepShapes();
+    qDebug() << "PDEV" << document()->documentLayout()->paintDevice();
+    document()->documentLayout()->setPaintDevice(nullptr);
     connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
     connect(this, &QPlainTextEdit::textChanged, this, &TextBox::onTextChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::showCaretRow);
