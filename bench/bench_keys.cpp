@@ -130,9 +130,11 @@ void BM_RightInLongLine(benchmark::State& state)
     }
 }
 
+// Down asks the row queries, whose offsets count CP932 bytes: in Japanese
+// text every character before the caret takes two.
 void BM_DownInLongLine(benchmark::State& state)
 {
-    openDocument(3, QString(10'000, u'x'));
+    openDocument(3, state.range(0) == 0 ? QString(10'000, u'x') : longLine(1));
     g_form->txtMain->setSelStart(3);
     for (auto _ : state) {
         if (g_form->txtMain->SelStart() >= 9'000) {
@@ -153,7 +155,7 @@ KEY_BENCH(BM_BackspaceJoin);
 KEY_BENCH(BM_LetterInLongLine);
 KEY_BENCH(BM_LetterInLongSentences)->Arg(0)->Arg(1);
 KEY_BENCH(BM_RightInLongLine);
-KEY_BENCH(BM_DownInLongLine);
+KEY_BENCH(BM_DownInLongLine)->Arg(0)->Arg(1);
 
 int main(int argc, char** argv)
 {

@@ -1,11 +1,12 @@
 // Creates the application and the start-up window, nothing else.
+#include "platform/sessionEnd.h"
 #include "platform/translations.h"
 #include "platform/windowSystem.h"
 #include "window/frmMain.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QSessionManager>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
     platform::loadTranslations();
 
     QIcon icon;
-    for (const char* size : {"16", "32", "48"})
+    for (const char* size : { "16", "32", "48" })
         icon.addFile(u":/quillex/icons/quillex-"_s + QLatin1StringView(size) + u".png"_s);
     app.setWindowIcon(icon);
 
@@ -29,15 +30,11 @@ int main(int argc, char** argv)
     // A closing that Unload allows deletes the form, and that ends the program.
     form->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(form, &QObject::destroyed, &app, &QCoreApplication::quit);
-    // The end of the desktop session asks the same question as closing, and
-    // a Cancel keeps the session from ending where the desktop allows it.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, form, [form](QSessionManager& manager) {
-        if (manager.allowsInteraction()) {
-            if (!form->close())
-                manager.cancel();
-            manager.release();
-        }
-    });
+    // The end of the desktop session, SIGTERM and SIGHUP ask the same
+    // question as closing; a Cancel keeps the session from ending where the
+    // desktop allows it.
+    QPointer<frmMain> strip(form);
+    platform::watchSessionEnd([strip] { return !strip || strip->close(); });
 
     form->Form_Load();
     // The restored window mode has shown or hidden the strip; otherwise

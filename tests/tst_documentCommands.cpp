@@ -2,6 +2,7 @@
 // save question, the ".txt" rule, the remembered line, drops, and files that
 // cannot be read or written.
 #include "core/mdlFunction.h"
+#include "fileBytes.h"
 #include "menu/frmMenu.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
@@ -42,18 +43,7 @@ struct Document {
     bool operator==(const Document&) const = default;
 };
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 } // namespace
 
 class tst_documentCommands : public QObject {
@@ -178,8 +168,8 @@ void tst_documentCommands::replaceQuestion()
     QFETCH(bool, saved);
     QFETCH(bool, goesOn);
 
-    writeBytes(path(u"a.txt"_s), "a1\r\n");
-    writeBytes(path(u"b.txt"_s), "b1\r\nb2\r\n");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "a1\r\n"));
+    QVERIFY(writeBytes(path(u"b.txt"_s), "b1\r\nb2\r\n"));
     open(path(u"a.txt"_s));
     edit(u"edited"_s);
     const Document before = document();
@@ -233,7 +223,7 @@ void tst_documentCommands::questionOnlyWhenChanged()
     QFETCH(bool, titled);
     QFETCH(bool, changed);
     QFETCH(QString, question);
-    writeBytes(path(u"a.txt"_s), "a1\r\n");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "a1\r\n"));
     if (titled)
         open(path(u"a.txt"_s));
     if (changed)
@@ -295,9 +285,9 @@ void tst_documentCommands::saveChosenName()
 
 void tst_documentCommands::saveUnchangedWritesAgain()
 {
-    writeBytes(path(u"a.txt"_s), "a1\r\na2");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "a1\r\na2"));
     open(path(u"a.txt"_s));
-    writeBytes(path(u"a.txt"_s), "changed behind our back");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "changed behind our back"));
 
     menu()->mnuMenuSaveClick();
 
@@ -323,7 +313,7 @@ void tst_documentCommands::saveAs()
     QFETCH(bool, titled);
     QFETCH(bool, changed);
     QFETCH(bool, chosen);
-    writeBytes(path(u"a.txt"_s), "a1\r\n");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "a1\r\n"));
     if (titled)
         open(path(u"a.txt"_s));
     if (changed)
@@ -353,7 +343,7 @@ void tst_documentCommands::saveAs()
 void tst_documentCommands::pathWithoutDotSavedWithTxt()
 {
     skipIfDotInDir();
-    writeBytes(path(u"README"_s), "old\r\n");
+    QVERIFY(writeBytes(path(u"README"_s), "old\r\n"));
     open(path(u"README"_s));
     edit(u"new"_s);
 
@@ -385,9 +375,9 @@ void tst_documentCommands::appendedNameExists()
     skipIfDotInDir();
     const QString base = path(titled ? u"LICENSE"_s : u"memo"_s);
     const QString target = base + u".txt"_s;
-    writeBytes(target, "keep\r\n");
+    QVERIFY(writeBytes(target, "keep\r\n"));
     if (titled) {
-        writeBytes(base, "lic\r\n");
+        QVERIFY(writeBytes(base, "lic\r\n"));
         open(base);
     } else {
         FileDialogScript::answer(base);
@@ -401,7 +391,7 @@ void tst_documentCommands::appendedNameExists()
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(MessageBoxScript::shown()[0].text, target + u" は既に存在します。上書きしますか？"_s);
     QCOMPARE(MessageBoxScript::shown()[0].style, kReplace);
-    QCOMPARE(readBytes(base), titled ? QByteArray("lic\r\n") : QByteArray("<missing>"));
+    QCOMPARE(readBytes(base), titled ? QByteArray("lic\r\n") : QByteArray("<unreadable>"));
     if (answer == platform::IDNO) {
         QCOMPARE(result, kFalse);
         QCOMPARE(readBytes(target), QByteArray("keep\r\n"));
@@ -416,7 +406,7 @@ void tst_documentCommands::appendedNameExists()
 
 void tst_documentCommands::openNoThenCancel()
 {
-    writeBytes(path(u"a.txt"_s), "a1\r\n");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "a1\r\n"));
     open(path(u"a.txt"_s));
     edit(u"edited"_s);
 
@@ -438,7 +428,7 @@ void tst_documentCommands::reopen_data()
 void tst_documentCommands::reopen()
 {
     QFETCH(int, answer);
-    writeBytes(path(u"a.txt"_s), "one\r\ntwo\r\n");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "one\r\ntwo\r\n"));
     open(path(u"a.txt"_s));
     intLine = 1;
     ShowLine(vntLines[1]);
@@ -477,8 +467,8 @@ void tst_documentCommands::rememberedLine()
     QFETCH(bool, sameFile);
     QFETCH(QString, lastLine);
     QFETCH(int, expected);
-    writeBytes(path(u"a.txt"_s), "l0\r\nl1\r\nl2\r\nl3\r\nl4\r\n");
-    writeBytes(path(u"b.txt"_s), "m0\r\nm1\r\nm2\r\nm3\r\nm4\r\n");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "l0\r\nl1\r\nl2\r\nl3\r\nl4\r\n"));
+    QVERIFY(writeBytes(path(u"b.txt"_s), "m0\r\nm1\r\nm2\r\nm3\r\nm4\r\n"));
     open(path(u"a.txt"_s));
     intLine = 3;
     ShowLine(vntLines[3]);
@@ -499,9 +489,9 @@ void tst_documentCommands::rememberedLine()
 
 void tst_documentCommands::drops()
 {
-    writeBytes(path(u"a.txt"_s), "a1\r\n");
-    writeBytes(path(u"b.txt"_s), "b1\r\n");
-    writeBytes(path(u"c.txt"_s), "c1\r\n");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "a1\r\n"));
+    QVERIFY(writeBytes(path(u"b.txt"_s), "b1\r\n"));
+    QVERIFY(writeBytes(path(u"c.txt"_s), "c1\r\n"));
     edit(u"typed"_s);
     const Document before = document();
 
@@ -538,9 +528,9 @@ void tst_documentCommands::unwritableSave()
         target = path(u"gone/a.txt"_s);
     } else if (kind == u"folder") {
         QVERIFY(QDir(m_dir->path()).mkpath(u"a.txt"_s));
-        writeBytes(path(u"a.txt/inside"_s), old);
+        QVERIFY(writeBytes(path(u"a.txt/inside"_s), old));
     } else {
-        writeBytes(target, old);
+        QVERIFY(writeBytes(target, old));
         if (kind == u"readonly") {
             if (::geteuid() == 0)
                 QSKIP("permissions do not bind the superuser");
@@ -607,10 +597,10 @@ void tst_documentCommands::unreadableFile()
     } else if (kind == u"no permission") {
         if (::geteuid() == 0)
             QSKIP("permissions do not bind the superuser");
-        writeBytes(bad, "secret\r\n");
+        QVERIFY(writeBytes(bad, "secret\r\n"));
         QVERIFY(QFile::setPermissions(bad, QFile::WriteOwner));
     }
-    writeBytes(path(u"a.txt"_s), "a1\r\na2\r\n");
+    QVERIFY(writeBytes(path(u"a.txt"_s), "a1\r\na2\r\n"));
     open(path(u"a.txt"_s));
     intLine = 1;
     ShowLine(vntLines[1]);

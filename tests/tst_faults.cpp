@@ -4,6 +4,7 @@
 // checks the file on disk byte for byte, that the document is as it was, and
 // that the strip still takes keys.
 #include "core/mdlFunction.h"
+#include "fileBytes.h"
 #include "menu/frmMenu.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
@@ -54,17 +55,7 @@ struct Document {
     bool operator==(const Document&) const = default;
 };
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QStringList entries(const QString& dir)
 {

@@ -2,6 +2,7 @@
 // the properties view on a private session bus, with and without a file
 // manager on it.
 #include "core/mdlFunction.h"
+#include "fileBytes.h"
 #include "platform/fileDialog.h"
 #include "platform/shell.h"
 
@@ -29,12 +30,6 @@ namespace FileDialogScript = platform::FileDialogScript;
 namespace {
 const QString kFilter = u"ﾃｷｽﾄﾌｧｲﾙ (*.txt)\0*.txt\0全てのﾌｧｲﾙ (*.*)\0*.*"_s;
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QWidget* propertiesWindow()
 {
@@ -106,14 +101,14 @@ void tst_fileDialogs::initTestCase()
     if (daemon.isEmpty())
         return;
     const QString config = m_busDir.filePath(u"bus.conf"_s);
-    writeBytes(config,
+    QVERIFY(writeBytes(config,
         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
         "<busconfig><type>session</type><listen>unix:dir="
             + m_busDir.path().toLocal8Bit()
             + "</listen><auth>EXTERNAL</auth>"
               "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n"));
     m_bus.start(daemon, { u"--nofork"_s, u"--print-address=1"_s, u"--config-file="_s + config });
     QVERIFY(m_bus.waitForStarted());
     QTRY_VERIFY(m_bus.canReadLine());
@@ -195,8 +190,8 @@ void tst_fileDialogs::realDialog()
 void tst_fileDialogs::allFilesListsNamesWithoutDot()
 {
     QTemporaryDir dir;
-    writeBytes(dir.filePath(u"README"_s), "r");
-    writeBytes(dir.filePath(u"a.txt"_s), "a");
+    QVERIFY(writeBytes(dir.filePath(u"README"_s), "r"));
+    QVERIFY(writeBytes(dir.filePath(u"a.txt"_s), "a"));
     FileDialogRequest request;
     request.filter = kFilter;
     const auto dialog = platform::makeFileDialog(request);
@@ -265,7 +260,7 @@ void tst_fileDialogs::propertiesWithoutFileManager()
     if (!QDBusConnection::sessionBus().isConnected())
         QSKIP("no private session bus");
     const QString file = m_dir.filePath(u"a b.txt"_s);
-    writeBytes(file, "hello");
+    QVERIFY(writeBytes(file, "hello"));
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QWidget owner;
     mdlFunction::ShowProperties(&owner, file);
@@ -301,7 +296,7 @@ void tst_fileDialogs::propertiesFromFileManager()
     QVERIFY(service.registerService(u"org.freedesktop.FileManager1"_s));
 
     const QString file = m_dir.filePath(u"ファイル #1.txt"_s);
-    writeBytes(file, "x");
+    QVERIFY(writeBytes(file, "x"));
     mdlFunction::ShowProperties(nullptr, file);
     QTRY_COMPARE(manager.asked, QStringList { QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) });
     QTest::qWait(100);

@@ -23,7 +23,7 @@ public:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
-            keys.append({e->type(), static_cast<QKeyEvent*>(e)->key()});
+            keys.append({ e->type(), static_cast<QKeyEvent*>(e)->key() });
         return false;
     }
 };
@@ -54,7 +54,7 @@ private Q_SLOTS:
     {
         platform::TrayScript::enable(true);
         mdlPublic::ResetState();
-        mdlPublic::vntLines = {QString()};
+        mdlPublic::vntLines = { QString() };
         form = std::make_unique<frmMain>();
         form->objIconTray = std::make_unique<clsIconTray>();
         form->objIconTray->AddIconTray(form->hWnd(), form->hIcon(), u"(無題)"_s);
@@ -90,7 +90,7 @@ private Q_SLOTS:
         mdlPublic::strFileName = fileName;
         const quint32 icon = form->objIconTray->hIcon;
         // Hovering as the tray reports it, and a middle press: both refresh.
-        for (int button : {0, 4}) {
+        for (int button : { 0, 4 }) {
             platform::TrayScript::calls().clear();
             platform::TrayScript::activate(form->hWnd(), button);
             QCOMPARE(platform::TrayScript::calls().size(), 1);
@@ -128,8 +128,10 @@ private Q_SLOTS:
     {
         form->hide();
         QMenu* m = frmMenu::instance()->mnuMenu;
-        connect(m, &QMenu::aboutToShow, this,
-                [] { QMetaObject::invokeMethod(frmMenu::instance()->mnuMenuWindowSub[0], &QAction::trigger, Qt::QueuedConnection); });
+        connect(m, &QMenu::aboutToShow, this, [] {
+            QMetaObject::invokeMethod(
+                frmMenu::instance()->mnuMenuWindowSub[0], &QAction::trigger, Qt::QueuedConnection);
+        });
         platform::TrayScript::activate(form->hWnd(), 2);
         QVERIFY(form->isVisible());
         QVERIFY(frmMenu::instance()->mnuMenuWindowSub[0]->isChecked());
@@ -166,13 +168,13 @@ private Q_SLOTS:
             QMouseEvent e(type, form->lblLine->mapFromGlobal(g), g, button, held, {});
             QApplication::sendEvent(form->lblLine, &e);
         };
-        move({40, 30}, QEvent::MouseMove, button);
+        move({ 40, 30 }, QEvent::MouseMove, button);
         QCOMPARE(form->pos(), start + QPoint(40, 30));
-        move({60, -10}, QEvent::MouseMove, button);
-        move({60, -10}, QEvent::MouseButtonRelease, Qt::NoButton);
+        move({ 60, -10 }, QEvent::MouseMove, button);
+        move({ 60, -10 }, QEvent::MouseButtonRelease, Qt::NoButton);
         QCOMPARE(form->pos(), start + QPoint(60, -10));
         // After the release the pointer no longer drags it.
-        move({90, 90}, QEvent::MouseMove, Qt::NoButton);
+        move({ 90, 90 }, QEvent::MouseMove, Qt::NoButton);
         QCOMPARE(form->pos(), start + QPoint(60, -10));
         QCOMPARE(form->Left(), float(platform::pixelsToTwips(form->x())));
     }
@@ -184,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form->txtMain);
         KeyProbe probe;
         form->txtMain->installEventFilter(&probe);
-        frmMenu::instance()->mnuMenuUpdown_Click();  // uncovers the labels
+        frmMenu::instance()->mnuMenuUpdown_Click(); // uncovers the labels
 
         QTest::mouseClick(form->lblUD[0], Qt::LeftButton, {}, QPoint(2, 2));
         // Posted, not sent: nothing has arrived when the handler returns.
@@ -193,10 +195,9 @@ private Q_SLOTS:
         form->lblUD_Click(1);
         form->lblUD_Click(5);
         QCoreApplication::processEvents();
-        const QList<std::pair<QEvent::Type, int>> want = {{QEvent::KeyPress, Qt::Key_Up},
-                                                           {QEvent::KeyRelease, Qt::Key_Up},
-                                                           {QEvent::KeyPress, Qt::Key_Down},
-                                                           {QEvent::KeyRelease, Qt::Key_Down}};
+        const QList<std::pair<QEvent::Type, int>> want
+            = { { QEvent::KeyPress, Qt::Key_Up }, { QEvent::KeyRelease, Qt::Key_Up },
+                  { QEvent::KeyPress, Qt::Key_Down }, { QEvent::KeyRelease, Qt::Key_Down } };
         QCOMPARE(probe.keys, want);
         QCOMPARE(QApplication::focusWidget(), form->txtMain);
     }

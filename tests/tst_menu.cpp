@@ -1,6 +1,7 @@
 // The pop-up menu: its tree, the file-name item's caption, the properties
 // request, Open in the text editor with its command line, and Exit.
 #include "core/mdlFunction.h"
+#include "fileBytes.h"
 #include "menu/frmMenu.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
@@ -26,24 +27,13 @@ namespace FileDialogScript = platform::FileDialogScript;
 namespace ShellScript = platform::ShellScript;
 
 namespace {
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // A stand-in editor on PATH that writes each argument it was given on a line.
 void writeFakeEditor(const QString& dir, const QString& name, const QString& argsFile)
 {
     const QString script = dir + u'/' + name;
-    writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + argsFile.toLocal8Bit() + "'\n");
+    QVERIFY(writeBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + argsFile.toLocal8Bit() + "'\n"));
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 } // namespace
@@ -329,7 +319,7 @@ void tst_menu::editorAfterSaveQuestion()
     QFETCH(QByteArray, onDisk);
     const QString file = path(u"memo.txt"_s);
     if (titled) {
-        writeBytes(file, "saved\r\n");
+        QVERIFY(writeBytes(file, "saved\r\n"));
         strFileName = file;
         OpenFile();
     } else {
@@ -370,7 +360,7 @@ void tst_menu::editorGetsPathAsOneArgument()
 {
     ShellScript::reset();
     const QString odd = path(u"my \"odd\" $HOME `x` name.txt"_s);
-    writeBytes(odd, "x\r\n");
+    QVERIFY(writeBytes(odd, "x\r\n"));
     strFileName = odd;
     menu()->mnuMenuMemo_Click();
     const QString args = m_dir->filePath(u"args"_s);

@@ -1,6 +1,7 @@
 // The profile-file stand-in: what a read finds, what a write changes and
 // keeps, cutting to the caller's buffer, damaged files and failed writes.
 #include "platform/profile.h"
+#include "fileBytes.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -19,11 +20,6 @@ using platform::WritePrivateProfileString;
 
 namespace {
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
 
 // A literal that may hold NUL bytes, all of it.
 template <size_t N>
@@ -32,11 +28,6 @@ QByteArray bytes(const char (&s)[N])
     return QByteArray(s, N - 1);
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 // Reads through the file function with the settings' buffer of 256 bytes.
 QByteArray get(const QString& path, QByteArrayView section, QByteArrayView key, QByteArrayView def,

@@ -1,6 +1,7 @@
 // GetIni and WriteIni on the settings file in a temporary XDG_CONFIG_HOME:
 // where the file lives, CP932 on disk, the 255-byte cut, empty values.
 #include "core/mdlFunction.h"
+#include "fileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,17 +15,7 @@ using mdlFunction::WriteIni;
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
 
 } // namespace
 

@@ -29,14 +29,8 @@ class tst_startup : public QObject {
     std::unique_ptr<frmMain> form;
 
     QString ini() const { return dir->filePath(u"Quillex.ini"_s); }
-    void setting(const QString& key, const QString& value)
-    {
-        mdlFunction::WriteIni(ini(), u"Settings"_s, key, value);
-    }
-    QString stored(const QString& key) const
-    {
-        return mdlFunction::GetIni(ini(), u"Settings"_s, key, u"<none>"_s);
-    }
+    void setting(const QString& key, const QString& value) { mdlFunction::WriteIni(ini(), u"Settings"_s, key, value); }
+    QString stored(const QString& key) const { return mdlFunction::GetIni(ini(), u"Settings"_s, key, u"<none>"_s); }
     QString file(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir->filePath(name);
@@ -89,7 +83,7 @@ private Q_SLOTS:
         // The icon comes first, with its tip.
         QCOMPARE(platform::TrayScript::calls().first().message, platform::NIM_ADD);
         QCOMPARE(platform::trayIconState(form->hWnd()).tip, u"(無題)"_s);
-        QCOMPARE(mdlPublic::vntLines, LineArray{QString()});
+        QCOMPARE(mdlPublic::vntLines, LineArray { QString() });
         QCOMPARE(mdlPublic::intLine, 0);
         QVERIFY(mdlPublic::strFileName.isEmpty());
         QCOMPARE(mdlPublic::blnChanged, kFalse);
@@ -99,9 +93,9 @@ private Q_SLOTS:
         QCOMPARE(form->Top(), top);
         QCOMPARE(form->Left(), left);
         frmMenu* menu = frmMenu::instance();
-        QCOMPARE(marks(menu->mnuMenuWindowSub, 3), (QList<bool>{true, false, false}));
-        QCOMPARE(marks(menu->mnuMenuForeSub, 4), (QList<bool>{true, false, false, false}));
-        QCOMPARE(marks(menu->mnuMenuBackSub, 3), (QList<bool>{true, false, false}));
+        QCOMPARE(marks(menu->mnuMenuWindowSub, 3), (QList<bool> { true, false, false }));
+        QCOMPARE(marks(menu->mnuMenuForeSub, 4), (QList<bool> { true, false, false, false }));
+        QCOMPARE(marks(menu->mnuMenuBackSub, 3), (QList<bool> { true, false, false }));
         QVERIFY(!menu->mnuMenuUpdown->isChecked());
         QVERIFY(form->isVisible());
         QVERIFY(!platform::isTopMost(form.get()));
@@ -181,9 +175,9 @@ private Q_SLOTS:
         QCOMPARE(form->Top(), top);
         QCOMPARE(form->Left(), left);
         frmMenu* menu = frmMenu::instance();
-        QCOMPARE(marks(menu->mnuMenuWindowSub, 3), (QList<bool>{true, false, false}));
-        QCOMPARE(marks(menu->mnuMenuForeSub, 4), (QList<bool>{true, false, false, false}));
-        QCOMPARE(marks(menu->mnuMenuBackSub, 3), (QList<bool>{true, false, false}));
+        QCOMPARE(marks(menu->mnuMenuWindowSub, 3), (QList<bool> { true, false, false }));
+        QCOMPARE(marks(menu->mnuMenuForeSub, 4), (QList<bool> { true, false, false, false }));
+        QCOMPARE(marks(menu->mnuMenuBackSub, 3), (QList<bool> { true, false, false }));
         QVERIFY(!menu->mnuMenuUpdown->isChecked());
     }
 
@@ -214,7 +208,7 @@ private Q_SLOTS:
         load();
         QCOMPARE(form->Width(), 6000.0f);
         const QRect frame(platform::twipsToPixels(form->Left()), platform::twipsToPixels(form->Top()),
-                          platform::twipsToPixels(6000), platform::twipsToPixels(195));
+            platform::twipsToPixels(6000), platform::twipsToPixels(195));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(screen.contains(frame), qPrintable(u"%1,%2"_s.arg(frame.x()).arg(frame.y())));
         QCOMPARE(form->pos(), frame.topLeft());
@@ -231,16 +225,18 @@ private Q_SLOTS:
 
     void commandLine_data()
     {
-        QTest::addColumn<QString>("name");     // file made in the folder ("" = none)
-        QTest::addColumn<QString>("command");  // %1 = the folder
-        QTest::addColumn<QString>("title");    // strFileName afterwards, %1 = the folder
+        QTest::addColumn<QString>("name"); // file made in the folder ("" = none)
+        QTest::addColumn<QString>("command"); // %1 = the folder
+        QTest::addColumn<QString>("title"); // strFileName afterwards, %1 = the folder
         QTest::addColumn<bool>("opened");
 
-        QTest::newRow("quoted path with blanks") << u"my memo.txt"_s << u"\"%1/my memo.txt\""_s << u"%1/my memo.txt"_s << true;
+        QTest::newRow("quoted path with blanks")
+            << u"my memo.txt"_s << u"\"%1/my memo.txt\""_s << u"%1/my memo.txt"_s << true;
         QTest::newRow("unquoted blanks, one path") << u"a b c.txt"_s << u"%1/a b c.txt"_s << u"%1/a b c.txt"_s << true;
         QTest::newRow("quotes inside") << u"q.txt"_s << u"%1/\"q\".txt"_s << u"%1/q.txt"_s << true;
         QTest::newRow("dot-file is an ordinary file") << u".notes"_s << u"%1/.notes"_s << u"%1/.notes"_s << true;
-        QTest::newRow("missing file: titled only") << QString() << u"%1/new memo.txt"_s << u"%1/new memo.txt"_s << false;
+        QTest::newRow("missing file: titled only")
+            << QString() << u"%1/new memo.txt"_s << u"%1/new memo.txt"_s << false;
         QTest::newRow("folder: titled only") << QString() << u"%1"_s << u"%1"_s << false;
         QTest::newRow("wildcard is a plain character") << u"x1.txt"_s << u"%1/x?.txt"_s << u"%1/x?.txt"_s << false;
         QTest::newRow("only quotes: no argument") << QString() << u"\"\""_s << QString() << false;
@@ -256,7 +252,7 @@ private Q_SLOTS:
             file(name, "first\r\nsecond\r\n");
         load(command.contains(u"%1"_s) ? command.arg(dir->path()) : command);
         QCOMPARE(mdlPublic::strFileName, title.contains(u"%1"_s) ? title.arg(dir->path()) : title);
-        const LineArray want = opened ? LineArray{u"first"_s, u"second"_s} : LineArray{QString()};
+        const LineArray want = opened ? LineArray { u"first"_s, u"second"_s } : LineArray { QString() };
         QCOMPARE(mdlPublic::vntLines, want);
         QCOMPARE(form->txtMain->Text(), opened ? u"first"_s : QString());
         // The tip stays "(無題)" until the tray asks again.
@@ -279,7 +275,7 @@ private Q_SLOTS:
     {
         const QString path = dir->filePath(u"fresh"_s);
         load(path);
-        form->txtMain->setText(u"hello"_s);  // typed: the document is changed
+        form->txtMain->setText(u"hello"_s); // typed: the document is changed
         QCOMPARE(mdlPublic::blnChanged, kTrue);
         frmMenu::instance()->mnuMenuSaveClick();
         QVERIFY(platform::FileDialogScript::requests().isEmpty());
@@ -307,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(form->objIconTray);
         QVERIFY(platform::trayIconState(form->hWnd()).present);
         QVERIFY(frmMenu::isLoaded());
-        QCOMPARE(mdlPublic::vntLines, LineArray{u"unsaved"_s});
+        QCOMPARE(mdlPublic::vntLines, LineArray { u"unsaved"_s });
         QCOMPARE(mdlPublic::blnChanged, kTrue);
         QFile f(ini());
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -323,8 +319,8 @@ private Q_SLOTS:
         form->setTop(450.5f);
         form->setLeft(-30);
         frmMenu* menu = frmMenu::instance();
-        menu->mnuMenuWindowSubClick(2);  // hidden: the place is still written
-        menu->mnuMenuForeSubClick(9);    // no mark: the stored value stays
+        menu->mnuMenuWindowSubClick(2); // hidden: the place is still written
+        menu->mnuMenuForeSubClick(9); // no mark: the stored value stays
         menu->mnuMenuBackSubClick(2);
         menu->mnuMenuUpdown_Click();
         QVERIFY(form->isHidden());

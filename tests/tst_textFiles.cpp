@@ -1,6 +1,7 @@
 // ReadLines and WriteLines: the file format byte for byte, failures that
 // leave the document and the file as they were, permissions kept.
 #include "core/mdlFunction.h"
+#include "fileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,17 +21,7 @@ namespace {
 
 const LineArray kTenLines { u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s };
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 mode_t modeOf(const QString& path)
 {

@@ -62,10 +62,10 @@ private Q_SLOTS:
     void tipField_data()
     {
         QTest::addColumn<QString>("tip");
-        QTest::addColumn<QString>("kept");  // the part of the tip in the field
+        QTest::addColumn<QString>("kept"); // the part of the tip in the field
 
         const QString a127(127, u'a');
-        const QString kana70 = QString(70, u'あ');  // 140 bytes in CP932
+        const QString kana70 = QString(70, u'あ'); // 140 bytes in CP932
         QTest::newRow("127 single-byte: NUL last, no blank") << a127 << a127;
         QTest::newRow("empty: NUL and 127 blanks") << QString() << QString();
         QTest::newRow("128 single-byte: the last one goes") << QString(128, u'b') << QString(127, u'b');
@@ -138,11 +138,11 @@ private Q_SLOTS:
             return t.record();
         }();
         platform::TrayScript::calls().clear();
-        QVERIFY(!platform::Shell_NotifyIconA(platform::NIM_MODIFY, good));  // not added
+        QVERIFY(!platform::Shell_NotifyIconA(platform::NIM_MODIFY, good)); // not added
         QVERIFY(!platform::Shell_NotifyIconA(platform::NIM_DELETE, good));
         QVERIFY(!platform::Shell_NotifyIconA(platform::NIM_ADD, good.left(100)));
         QVERIFY(platform::Shell_NotifyIconA(platform::NIM_ADD, good));
-        QVERIFY(!platform::Shell_NotifyIconA(platform::NIM_ADD, good));  // twice
+        QVERIFY(!platform::Shell_NotifyIconA(platform::NIM_ADD, good)); // twice
         QVERIFY(!platform::Shell_NotifyIconA(7, good));
         QVERIFY(platform::Shell_NotifyIconA(platform::NIM_DELETE, good));
     }
@@ -151,17 +151,17 @@ private Q_SLOTS:
     {
         QWidget window;
         QList<std::pair<quint32, int>> got;
-        const quint32 h = platform::registerWindow(&window, [&](quint32 m, int b) { got.append({m, b}); });
+        const quint32 h = platform::registerWindow(&window, [&](quint32 m, int b) { got.append({ m, b }); });
         QVERIFY(h != 0);
         QCOMPARE(platform::windowFromHandle(h), &window);
 
-        platform::TrayScript::activate(h, 1);  // no icon yet: nothing
+        platform::TrayScript::activate(h, 1); // no icon yet: nothing
         QVERIFY(got.isEmpty());
         clsIconTray tray;
         tray.AddIconTray(h, 0, u"x"_s);
-        for (int b : {1, 2, 0, 4})
+        for (int b : { 1, 2, 0, 4 })
             platform::TrayScript::activate(h, b);
-        const QList<std::pair<quint32, int>> want = {{0x200u, 1}, {0x200u, 2}, {0x200u, 0}, {0x200u, 4}};
+        const QList<std::pair<quint32, int>> want = { { 0x200u, 1 }, { 0x200u, 2 }, { 0x200u, 0 }, { 0x200u, 4 } };
         QCOMPARE(got, want);
         platform::unregisterWindow(h);
         platform::TrayScript::activate(h, 1);

@@ -28,7 +28,7 @@ class tst_windowMode : public QObject {
     std::unique_ptr<frmMain> form;
     frmMenu* menu = nullptr;
 
-    QList<QWidget*> controls() const { return {form->txtMain, form->lblLine, form->lblUD[0], form->lblUD[1]}; }
+    QList<QWidget*> controls() const { return { form->txtMain, form->lblLine, form->lblUD[0], form->lblUD[1] }; }
 
 private Q_SLOTS:
     void init()
@@ -58,17 +58,21 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("marked");
 
         using B = QList<bool>;
-        QTest::newRow("normal") << QList<int>{0} << true << true << false << B{true, false, false};
-        QTest::newRow("always on top") << QList<int>{1} << true << true << true << B{false, true, false};
-        QTest::newRow("on top, then normal") << QList<int>{1, 0} << true << true << false << B{true, false, false};
-        QTest::newRow("hide") << QList<int>{2} << true << false << false << B{false, false, true};
-        QTest::newRow("hide twice") << QList<int>{2, 2} << true << false << false << B{false, false, true};
-        QTest::newRow("hidden, then normal") << QList<int>{2, 0} << true << true << false << B{true, false, false};
-        QTest::newRow("hidden, then on top") << QList<int>{2, 1} << true << true << true << B{false, true, false};
+        QTest::newRow("normal") << QList<int> { 0 } << true << true << false << B { true, false, false };
+        QTest::newRow("always on top") << QList<int> { 1 } << true << true << true << B { false, true, false };
+        QTest::newRow("on top, then normal")
+            << QList<int> { 1, 0 } << true << true << false << B { true, false, false };
+        QTest::newRow("hide") << QList<int> { 2 } << true << false << false << B { false, false, true };
+        QTest::newRow("hide twice") << QList<int> { 2, 2 } << true << false << false << B { false, false, true };
+        QTest::newRow("hidden, then normal")
+            << QList<int> { 2, 0 } << true << true << false << B { true, false, false };
+        QTest::newRow("hidden, then on top") << QList<int> { 2, 1 } << true << true << true << B { false, true, false };
         QTest::newRow("hide without a notification area stays shown")
-            << QList<int>{2} << false << true << false << B{false, false, true};
-        QTest::newRow("index 3: nothing, no mark") << QList<int>{1, 3} << true << true << true << B{false, false, false};
-        QTest::newRow("index -1: nothing, no mark") << QList<int>{2, -1} << true << false << false << B{false, false, false};
+            << QList<int> { 2 } << false << true << false << B { false, false, true };
+        QTest::newRow("index 3: nothing, no mark")
+            << QList<int> { 1, 3 } << true << true << true << B { false, false, false };
+        QTest::newRow("index -1: nothing, no mark")
+            << QList<int> { 2, -1 } << true << false << false << B { false, false, false };
     }
 
     void windowModes()
@@ -203,7 +207,7 @@ private Q_SLOTS:
         menu->mnuMenuWindowSubClick(1);
         menu->mnuMenuWindowSub[2]->trigger();
         QVERIFY(form->isHidden());
-        QCOMPARE(marks(menu->mnuMenuWindowSub, 3), (QList<bool>{false, false, true}));
+        QCOMPARE(marks(menu->mnuMenuWindowSub, 3), (QList<bool> { false, false, true }));
     }
 };
 

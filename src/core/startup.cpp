@@ -47,8 +47,7 @@ float readSingle(const QString& path, const QString& key, float current, bool (*
 
 // The first marked item's index, written as decimal text; nothing when no
 // item carries the mark.
-template <size_t N>
-void writeMarkedIndex(const QString& path, const QString& key, QAction* const (&items)[N])
+template <size_t N> void writeMarkedIndex(const QString& path, const QString& key, QAction* const (&items)[N])
 {
     for (size_t i = 0; i < N; ++i) {
         if (items[i]->isChecked()) {
@@ -67,7 +66,7 @@ void frmMain::Form_Load()
     objIconTray = std::make_unique<clsIconTray>();
     objIconTray->AddIconTray(hWnd(), hIcon(), u"(無題)"_s);
 
-    vntLines = LineArray{QString()};
+    vntLines = LineArray { QString() };
     intLine = 0;
     strFileName.clear();
     blnChanged = kFalse;
@@ -90,7 +89,7 @@ void frmMain::Form_Load()
     // A place kept from a screen that is gone would leave the strip where
     // nobody can see or reach it.
     const QRect frame(platform::twipsToPixels(Left()), platform::twipsToPixels(Top()),
-                      qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(195));
+        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(195));
     const QPoint place = platform::placeOnSomeScreen(frame);
     if (place != frame.topLeft()) {
         setTop(float(platform::pixelsToTwips(place.y())));
@@ -139,7 +138,8 @@ void frmMain::Form_Unload(Flag& Cancel)
     // Exit runs inside the menu's own click, and the menu must outlive it:
     // inside an event loop frmMenu goes once the handlers have returned.
     if (QThread::currentThread()->loopLevel() > 0)
-        QMetaObject::invokeMethod(qApp, [] { frmMenu::Unload(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { frmMenu::Unload(); }, Qt::QueuedConnection);
     else
         frmMenu::Unload();
 }

@@ -161,7 +161,7 @@ bool hasVeryLongWord(const QString& text)
     int run = 0;
     for (const QChar c : text) {
         // Blanks, and the CJK characters, which break between any two.
-        if (c.isSpace() || c.unicode() >= 0x2E80) {
+        if (c.unicode() >= 0x2E80 || c.isSpace()) {
             run = 0;
         } else if (++run > kLongestWord) {
             return true;
@@ -171,6 +171,54 @@ bool hasVeryLongWord(const QString& text)
 }
 
 } // namespace
+
+// The text layout asks its paint device for the resolution once for every
+// run of one script in the line (thousands in a Japanese line), and a widget
+// looks its screen up for each answer. This device gives the viewport's
+// figures as read before each event the box handles and each own edit.
+class TextBox::LayoutDevice : public QPaintDevice {
+public:
+    explicit LayoutDevice(const QWidget* source) : m_source(source) { refresh(); }
+
+    void refresh()
+    {
+        m_logicalX = m_source->logicalDpiX();
+        m_logicalY = m_source->logicalDpiY();
+        m_physicalX = m_source->physicalDpiX();
+        m_physicalY = m_source->physicalDpiY();
+        m_ratio = m_source->devicePixelRatioF();
+    }
+
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX: return m_logicalX;
+        case PdmDpiY: return m_logicalY;
+        case PdmPhysicalDpiX: return m_physicalX;
+        case PdmPhysicalDpiY: return m_physicalY;
+        case PdmDevicePixelRatio: return qRound(m_ratio);
+        case PdmDevicePixelRatioScaled: return qRound(m_ratio * devicePixelRatioFScale());
+        case PdmWidth: return m_source->width();
+        case PdmHeight: return m_source->height();
+        case PdmWidthMM: return m_source->widthMM();
+        case PdmHeightMM: return m_source->heightMM();
+        case PdmNumColors: return m_source->colorCount();
+        case PdmDepth: return m_source->depth();
+        }
+        return 0;
+    }
+
+private:
+    const QWidget* m_source;
+    int m_logicalX = 0;
+    int m_logicalY = 0;
+    int m_physicalX = 0;
+    int m_physicalY = 0;
+    qreal m_ratio = 1;
+};
 
 QString TextBox::displayText(const QString& text)
 {
@@ -183,7 +231,8 @@ QString TextBox::displayText(const QString& text)
     return out;
 }
 
-TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
+TextBox::TextBox(QWidget* parent)
+    : QPlainTextEdit(parent), m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -198,14 +247,33 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 
-    keepShapes();
-    qDebug() << "PDEV" << document()->documentLayout()->paintDevice();
-    document()->documentLayout()->setPaintDevice(nullptr);
+    prepareLayout();
     connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
     connect(this, &QPlainTextEdit::textChanged, this, &TextBox::onTextChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::showCaretRow);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextBox::showCaretRow);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TextBox::showCaretRow);
+}
+
+TextBox::~TextBox()
+{
+    document()->documentLayout()->setPaintDevice(viewport());
+}
+
+// Before anything that may lay the line out again.
+void TextBox::prepareLayout()
+{
+    m_layoutDevice->refresh();
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    if (layout->paintDevice() != m_layoutDevice.get())
+        layout->setPaintDevice(m_layoutDevice.get());
+    keepShapes();
+}
+
+bool TextBox::event(QEvent* event)
+{
+    prepareLayout();
+    return QPlainTextEdit::event(event);
 }
 
 void TextBox::setText(const QString& text)
@@ -244,6 +312,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
     QString after = m_text;
     after.replace(from, to - from, text);
     const bool changed = after != m_text;
+    prepareLayout();
     {
         QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
         QTextCursor c(document());

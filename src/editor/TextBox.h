@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <memory>
+
 // The handlers that txtMain's events reach; frmMain implements them.
 class TextBoxEvents {
 public:
@@ -23,6 +25,7 @@ class TextBox : public QPlainTextEdit, public platform::EditControl {
     Q_OBJECT
 public:
     explicit TextBox(QWidget* parent = nullptr);
+    ~TextBox() override;
 
     void setEvents(TextBoxEvents* events) { m_events = events; }
 
@@ -68,6 +71,7 @@ public:
     int editCaret() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -85,9 +89,12 @@ private:
     void onTextChanged();
     void showCaretRow();
     void fitWrapMode();
+    class LayoutDevice;
+    void prepareLayout();
     void keepShapes() const;
     const class QTextLayout* rowLayout() const;
 
+    std::unique_ptr<LayoutDevice> m_layoutDevice;
     TextBoxEvents* m_events = nullptr;
     float m_left = 0;
     float m_width = 0;

@@ -7,14 +7,20 @@ namespace platform {
 namespace {
 
 // The display row that holds the character at pos: the last row starting at
-// or before it.
+// or before it. Rows start in order, so a long line's hundreds of rows are
+// searched, not walked.
 int rowOf(const EditControl& box, int pos)
 {
-    const int n = box.editRowCount();
-    int row = 0;
-    while (row + 1 < n && box.editRowStart(row + 1) <= pos)
-        ++row;
-    return row;
+    int low = 0;
+    int high = qMax(1, box.editRowCount()) - 1;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (box.editRowStart(mid) <= pos)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
 }
 
 qsizetype bytesBefore(const QString& text, int pos)

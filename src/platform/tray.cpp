@@ -28,7 +28,7 @@ struct IconEntry {
     quint32 callbackMessage = 0;
     quint32 hIcon = 0;
     QString tip;
-    std::unique_ptr<QSystemTrayIcon> qt;  // null while the tests record
+    std::unique_ptr<QSystemTrayIcon> qt; // null while the tests record
 };
 
 // Handles start well away from 0 so that a field left 0 never names anything.
@@ -53,7 +53,8 @@ quint32 field(QByteArrayView bytes, qsizetype offset)
 
 Record parse(QByteArrayView bytes)
 {
-    Record r{field(bytes, 0), field(bytes, 4), field(bytes, 8), field(bytes, 12), field(bytes, 16), field(bytes, 20), {}};
+    Record r { field(bytes, 0), field(bytes, 4), field(bytes, 8), field(bytes, 12), field(bytes, 16), field(bytes, 20),
+        {} };
     const QByteArrayView tip = bytes.sliced(24, 128);
     const qsizetype nul = tip.indexOf('\0');
     r.tip = fromCp932(nul < 0 ? tip : tip.first(nul));
@@ -107,7 +108,7 @@ void apply(IconEntry& e, const Record& r)
 quint32 registerWindow(QWidget* window, NotifyReceiver receiver)
 {
     const quint32 h = g_nextHandle++;
-    g_windows[h] = WindowEntry{window, std::move(receiver)};
+    g_windows[h] = WindowEntry { window, std::move(receiver) };
     return h;
 }
 
@@ -138,7 +139,7 @@ QIcon iconFromHandle(quint32 hIcon)
 bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record)
 {
     if (g_scripted)
-        g_calls.append(TrayCall{dwMessage, record.toByteArray()});
+        g_calls.append(TrayCall { dwMessage, record.toByteArray() });
     if (record.size() < kTrayRecordSize || field(record, 0) < kTrayRecordSize)
         return false;
     const Record r = parse(record);
@@ -159,9 +160,8 @@ bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record)
             const quint32 hWnd = r.hWnd;
             const quint32 uID = r.uID;
             QObject::connect(e.qt.get(), &QSystemTrayIcon::activated, e.qt.get(),
-                             [hWnd, uID](QSystemTrayIcon::ActivationReason reason) {
-                                 TrayScript::activate(hWnd, buttonOf(reason), uID);
-                             });
+                [hWnd, uID](
+                    QSystemTrayIcon::ActivationReason reason) { TrayScript::activate(hWnd, buttonOf(reason), uID); });
         }
         apply(e, r);
         if (e.qt)
@@ -193,7 +193,7 @@ TrayIconState trayIconState(quint32 hWnd, quint32 uID)
     auto it = g_trayIcons.find(std::make_pair(hWnd, uID));
     if (it == g_trayIcons.end())
         return {};
-    return TrayIconState{true, it->second.hIcon, it->second.tip};
+    return TrayIconState { true, it->second.hIcon, it->second.tip };
 }
 
 namespace TrayScript {

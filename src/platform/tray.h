@@ -65,7 +65,7 @@ QList<TrayCall>& calls();
 // Delivers what a press (button 1, 2 or 4) or hovering (0) on the icon of
 // hWnd/uID sends; nothing when that icon is not present.
 void activate(quint32 hWnd, int button, quint32 uID = 0);
-void reset();  // back to the real tray; removes every icon
+void reset(); // back to the real tray; removes every icon
 } // namespace TrayScript
 
 } // namespace platform

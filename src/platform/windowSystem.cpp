@@ -5,8 +5,8 @@
 #include "platform/tray.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -78,8 +78,7 @@ struct XcbCalls {
     bool ok = false;
 };
 
-template <typename F>
-void resolve(void* library, const char* name, F& target)
+template <typename F> void resolve(void* library, const char* name, F& target)
 {
     void* symbol = dlsym(library, name);
     static_assert(sizeof(symbol) == sizeof(target));
@@ -100,8 +99,8 @@ const XcbCalls& xcbCalls()
         resolve(library, "xcb_flush", c.flush);
         resolve(library, "xcb_get_setup", c.get_setup);
         resolve(library, "xcb_setup_roots_iterator", c.setup_roots_iterator);
-        c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush
-            && c.get_setup && c.setup_roots_iterator;
+        c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush && c.get_setup
+            && c.setup_roots_iterator;
         return c;
     }();
     return calls;
@@ -109,8 +108,8 @@ const XcbCalls& xcbCalls()
 
 xcb_atom_t internAtom(const XcbCalls& x, xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* reply =
-        x.intern_atom_reply(c, x.intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply
+        = x.intern_atom_reply(c, x.intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -141,17 +140,17 @@ void setSkipTaskbar(QWidget* window)
         // states it does not know of when it adds its own.
         x.change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skip);
     } else {
-        xcb_client_message_event_t event{};
+        xcb_client_message_event_t event {};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = id;
         event.type = state;
-        event.data.data32[0] = 1;  // add
+        event.data.data32[0] = 1; // add
         event.data.data32[1] = skip;
-        event.data.data32[3] = 1;  // from an application
+        event.data.data32[3] = 1; // from an application
         const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;
         x.send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                     reinterpret_cast<const char*>(&event));
+            reinterpret_cast<const char*>(&event));
     }
     x.flush(c);
 }
@@ -163,8 +162,11 @@ namespace {
 class ManualMove : public QObject {
 public:
     ManualMove(QWidget* window, QWidget* pressed)
-        : QObject(pressed), m_window(window), m_pressed(pressed),
-          m_startPointer(QCursor::pos()), m_startWindow(window->pos())
+        : QObject(pressed)
+        , m_window(window)
+        , m_pressed(pressed)
+        , m_startPointer(QCursor::pos())
+        , m_startWindow(window->pos())
     {
         pressed->installEventFilter(this);
     }
@@ -235,10 +237,10 @@ struct SystemColourRow {
 // that they follow the desktop's colour scheme; the desktop has no palette
 // entry and keeps one fixed colour.
 const SystemColourRow kSystemColours[] = {
-    {COLOR_BTNTEXT, [] { return QApplication::palette().color(QPalette::ButtonText); }},
-    {COLOR_WINDOW, [] { return QApplication::palette().color(QPalette::Base); }},
-    {COLOR_MENU, [] { return QApplication::palette("QMenu").color(QPalette::Window); }},
-    {COLOR_DESKTOP, [] { return QColor(0x3A, 0x6E, 0xA5); }},
+    { COLOR_BTNTEXT, [] { return QApplication::palette().color(QPalette::ButtonText); } },
+    { COLOR_WINDOW, [] { return QApplication::palette().color(QPalette::Base); } },
+    { COLOR_MENU, [] { return QApplication::palette("QMenu").color(QPalette::Window); } },
+    { COLOR_DESKTOP, [] { return QColor(0x3A, 0x6E, 0xA5); } },
 };
 
 } // namespace

@@ -52,7 +52,7 @@ QByteArray clsIconTray::record() const
 {
     QByteArray out(platform::kTrayRecordSize, ' ');
     char* p = out.data();
-    const quint32 fields[] = {cbSize, hWnd, uID, uFlags, uCallbackMessage, hIcon};
+    const quint32 fields[] = { cbSize, hWnd, uID, uFlags, uCallbackMessage, hIcon };
     for (quint32 v : fields) {
         qToLittleEndian(v, p);
         p += 4;
@@ -74,8 +74,8 @@ void clsIconTray::fillTip(const QString& text)
     qsizetype chars = 0;
     qsizetype bytes = 0;
     while (chars < text.size()) {
-        const qsizetype step = (text[chars].isHighSurrogate() && chars + 1 < text.size()
-                                && text[chars + 1].isLowSurrogate()) ? 2 : 1;
+        const qsizetype step
+            = (text[chars].isHighSurrogate() && chars + 1 < text.size() && text[chars + 1].isLowSurrogate()) ? 2 : 1;
         const qsizetype need = platform::cp932Length(QStringView(text).sliced(chars, step));
         if (bytes + need > kMaxBytes || chars + step > kMaxChars)
             break;

@@ -10,16 +10,15 @@
 
 class clsIconTray {
 public:
-    clsIconTray();   // Class_Initialize: the record's defaults, nothing sent
-    ~clsIconTray();  // Class_Terminate: removes the icon
+    clsIconTray(); // Class_Initialize: the record's defaults, nothing sent
+    ~clsIconTray(); // Class_Terminate: removes the icon
 
     clsIconTray(const clsIconTray&) = delete;
     clsIconTray& operator=(const clsIconTray&) = delete;
 
     void AddIconTray(quint32 hWnd, quint32 hIcon, const QString& tip);
     // Stores what is given, then sends the whole record again.
-    void ChangeIconTray(std::optional<quint32> hIcon = std::nullopt,
-                        std::optional<QString> tip = std::nullopt);
+    void ChangeIconTray(std::optional<quint32> hIcon = std::nullopt, std::optional<QString> tip = std::nullopt);
     void DeleteIconTray();
 
     // The record as the tray receives it, 152 bytes little-endian.
@@ -36,7 +35,7 @@ public:
     quint32 hIcon = 0;
     // The tip, a NUL, blanks to the end; the text is cut so that its CP932
     // form and the NUL fit the 128 bytes the tray takes.
-    std::array<char16_t, 128> szTip{};
+    std::array<char16_t, 128> szTip {};
 
 private:
     void fillTip(const QString& text);

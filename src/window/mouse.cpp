@@ -30,8 +30,8 @@ void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
     default:
         if (objIconTray) {
             const QString& name = mdlPublic::strFileName;
-            objIconTray->ChangeIconTray(std::nullopt,
-                                        name.isEmpty() ? u"(無題)"_s : name.mid(name.lastIndexOf(u'/') + 1));
+            objIconTray->ChangeIconTray(
+                std::nullopt, name.isEmpty() ? u"(無題)"_s : name.mid(name.lastIndexOf(u'/') + 1));
         }
         break;
     }
@@ -87,7 +87,10 @@ namespace {
 // and a drop are what can name another file outside the menu.
 class TrayTipKeeper : public TextBoxEvents {
 public:
-    explicit TrayTipKeeper(frmMain* form) : m_form(form) {}
+    explicit TrayTipKeeper(frmMain* form)
+        : m_form(form)
+    {
+    }
     void txtMain_Change() override { m_form->txtMain_Change(); }
     void txtMain_KeyDown(int& KeyCode, int Shift) override
     {
@@ -95,7 +98,10 @@ public:
         m_form->RefreshTrayTip();
     }
     void txtMain_KeyPress(int& KeyAscii) override { m_form->txtMain_KeyPress(KeyAscii); }
-    void txtMain_MouseUp(int Button, int Shift, float X, float Y) override { m_form->txtMain_MouseUp(Button, Shift, X, Y); }
+    void txtMain_MouseUp(int Button, int Shift, float X, float Y) override
+    {
+        m_form->txtMain_MouseUp(Button, Shift, X, Y);
+    }
     void txtMain_OLEDragDrop(const QStringList& files) override
     {
         m_form->txtMain_OLEDragDrop(files);

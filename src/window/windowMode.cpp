@@ -18,15 +18,15 @@ void SetTopMost(Flag flag)
 
 namespace {
 
-constexpr quint32 kForeColours[] = {platform::kSystemColourBit | platform::COLOR_BTNTEXT, 0xC0C0C0, 0xE0E0E0, 0xFFFFFF};
-constexpr quint32 kBackColours[] = {platform::kSystemColourBit | platform::COLOR_WINDOW,
-                                    platform::kSystemColourBit | platform::COLOR_MENU,
-                                    platform::kSystemColourBit | platform::COLOR_DESKTOP};
+constexpr quint32 kForeColours[]
+    = { platform::kSystemColourBit | platform::COLOR_BTNTEXT, 0xC0C0C0, 0xE0E0E0, 0xFFFFFF };
+constexpr quint32 kBackColours[] = { platform::kSystemColourBit | platform::COLOR_WINDOW,
+    platform::kSystemColourBit | platform::COLOR_MENU, platform::kSystemColourBit | platform::COLOR_DESKTOP };
 
 // The four controls in the order they are painted.
 QList<QWidget*> paintedControls(frmMain* f)
 {
-    return {f->txtMain, f->lblLine, f->lblUD[0], f->lblUD[1]};
+    return { f->txtMain, f->lblLine, f->lblUD[0], f->lblUD[1] };
 }
 
 // Text boxes draw with Text on Base, labels with WindowText on Window; each
@@ -39,8 +39,7 @@ void paint(QWidget* w, QPalette::ColorRole a, QPalette::ColorRole b, const QColo
     w->setPalette(p);
 }
 
-template <size_t N>
-void markOnly(QAction* const (&items)[N], qint16 index)
+template <size_t N> void markOnly(QAction* const (&items)[N], qint16 index)
 {
     for (size_t i = 0; i < N; ++i)
         items[i]->setChecked(qint16(i) == index);
