@@ -70,6 +70,16 @@ public:
     int editCaret() const override { return caret; }
 };
 
+// The byte offset of every display row's start.
+QList<qintptr> rowStarts(const TextBox* box)
+{
+    QList<qintptr> starts;
+    const qintptr n = SendMessageA(box->hWnd(), EM_GETLINECOUNT, 0, 0);
+    for (qintptr row = 0; row < n; ++row)
+        starts << SendMessageA(box->hWnd(), EM_LINEINDEX, row, 0);
+    return starts;
+}
+
 void typeText(QWidget* w, const QString& text)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -101,6 +111,7 @@ private Q_SLOTS:
     void inputMethodOwnsKeysWhileComposing();
     void showsTheCaretsRow();
     void emptyBoxRows();
+    void rowsFollowFontAndWidth();
     void scriptedRows_data();
     void scriptedRows();
 
@@ -402,6 +413,35 @@ void tst_textBox::showsTheCaretsRow()
         const QRect r = box->cursorRect();
         QVERIFY2(r.top() >= -1 && r.top() < box->viewport()->height(), qPrintable(QString::number(caret)));
     }
+}
+
+// The box keeps the shaped line between edits: a new font or width must still
+// give the rows a box set up that way from the start has.
+void tst_textBox::rowsFollowFontAndWidth()
+{
+    const QString line = u"日本語の文章 and words, "_s.repeated(6);
+    box->setText(line);
+    box->setSelStart(10);
+    typeText(box, u"かな"_s);
+    const QString text = box->Text();
+    const QList<qintptr> before = rowStarts(box);
+    QVERIFY(before.size() > 2);
+
+    QFont bigger = box->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    const auto sameAsFresh = [&](const char* step) {
+        TextBox fresh(window);
+        fresh.setFont(box->font());
+        fresh.resize(box->size());
+        fresh.setText(text);
+        QCOMPARE(box->Text(), text);
+        QVERIFY2(rowStarts(box) == rowStarts(&fresh), step);
+    };
+    box->setFont(bigger);
+    QVERIFY(rowStarts(box).size() > before.size());
+    sameAsFresh("font");
+    box->resize(box->width() * 3, box->height());
+    sameAsFresh("width");
 }
 
 void tst_textBox::emptyBoxRows()

@@ -2,7 +2,7 @@
 #include "core/mdlFunction.h"
 
 #include "platform/cp932.h"
-#include "platform/diskSpace.h"
+#include "platform/fileReplace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -145,38 +145,6 @@ bool encodeLines(const LineArray& lines, Sink&& sink)
     return sink(begin, p - begin);
 }
 
-// Where the folder takes no new file but the file itself is writable, the
-// file is rewritten in place, as desktop file libraries do. That cannot be
-// atomic, so it is done only when the disk has room for the whole new
-// content, and the old content is put back when the write fails anyway.
-IoResult rewriteInPlace(const QString& path, const LineArray& lines)
-{
-    QByteArray content;
-    encodeLines(lines, [&content](const char* data, qint64 size) {
-        content.append(data, size);
-        return true;
-    });
-    const qint64 room = platform::roomForRewrite(path);
-    if (room >= 0 && room < content.size())
-        return IoResult::failure(QString::fromLocal8Bit(std::strerror(ENOSPC)));
-
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
-        return IoResult::failure(f.errorString());
-    const QByteArray old = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return IoResult::failure(f.errorString());
-    auto written = [&f](const QByteArray& bytes) {
-        return f.seek(0) && f.resize(0) && f.write(bytes) == bytes.size() && f.flush()
-            && platform::syncFile(f.handle());
-    };
-    if (written(content))
-        return {};
-    const QString why = f.errorString();
-    written(old);
-    return IoResult::failure(why);
-}
-
 } // namespace
 
 IoResult WriteLines(const QString& path, const LineArray& lines)
@@ -187,10 +155,17 @@ IoResult WriteLines(const QString& path, const LineArray& lines)
     try {
         QSaveFile f(path);
         if (!f.open(QIODevice::WriteOnly)) {
-            const QFileInfo info(path);
-            if (info.isFile() && info.isWritable() && !QFileInfo(info.absolutePath()).isWritable())
-                return rewriteInPlace(path, lines);
-            return IoResult::failure(f.errorString());
+            // Where the folder takes no new file but the file itself is
+            // writable, it is rewritten in place, as desktop file libraries do.
+            if (!platform::mayRewriteInPlace(path))
+                return IoResult::failure(f.errorString());
+            QByteArray content;
+            encodeLines(lines, [&content](const char* data, qint64 size) {
+                content.append(data, size);
+                return true;
+            });
+            QString why;
+            return platform::rewriteInPlace(path, content, why) ? IoResult{} : IoResult::failure(why);
         }
         const bool ok = encodeLines(lines, [&f](const char* data, qint64 size) { return f.write(data, size) == size; });
         // QSaveFile commits a file cut short by a failed write: flush first.

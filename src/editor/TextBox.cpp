@@ -481,8 +481,10 @@ const QTextLayout* TextBox::rowLayout() const
 {
     keepShapes();
     const QTextBlock block = document()->firstBlock();
-    // Lays the block out when it has no rows yet (or lost them to a resize).
-    document()->documentLayout()->blockBoundingRect(block);
+    // Lays the block out when it has no rows yet (or lost them to a resize);
+    // asked only then, as the answer walks every row.
+    if (block.layout()->lineCount() == 0)
+        document()->documentLayout()->blockBoundingRect(block);
     return block.layout();
 }
 

@@ -3,10 +3,11 @@
 // and every byte the write does not touch is kept exactly.
 #include "platform/profile.h"
 
+#include "platform/fileReplace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -253,16 +254,8 @@ bool WritePrivateProfileString(QByteArrayView section, QByteArrayView key, QByte
     const QByteArray updated = SetProfileValue(old, section, key, value);
     if (info.exists() && updated == old)
         return true;
-    QSaveFile out(fileName);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    // Qt 6.4 commits even when a buffered write failed (a full disk, a file
-    // size limit), renaming a cut file over the old one: flush and look first.
-    // Returning without commit() drops the temporary file.
-    if (out.write(updated) != updated.size() || !out.flush())
-        return false;
-    return out.commit();
+    QString why;
+    return replaceFile(fileName, updated, why);
 }
 
 } // namespace platform
