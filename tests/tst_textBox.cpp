@@ -433,6 +433,7 @@ void tst_textBox::rowsFollowFontAndWidth()
         TextBox fresh(window);
         fresh.setFont(box->font());
         fresh.resize(box->size());
+        fresh.show();
         fresh.setText(text);
         QCOMPARE(box->Text(), text);
         QVERIFY2(rowStarts(box) == rowStarts(&fresh), step);
