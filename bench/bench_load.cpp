@@ -274,6 +274,18 @@ void BM_LfOnly_Type(benchmark::State& state)
 }
 BENCHMARK(BM_LfOnly_Type)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Down inside the line: the row queries over 100,000 rows in as many blocks.
+void BM_LfOnly_KeyDownInLine(benchmark::State& state)
+{
+    openDocument(lfOnlyFile());
+    for (auto _ : state) {
+        g_form->txtMain->setSelStart(2'500'000);
+        keyClick(g_form->txtMain, Qt::Key_Down);
+    }
+    reportMemory(state);
+}
+BENCHMARK(BM_LfOnly_KeyDownInLine)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_LfOnly_Save(benchmark::State& state)
 {
     openDocument(lfOnlyFile());

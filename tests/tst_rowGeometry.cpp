@@ -46,7 +46,10 @@ void tst_rowGeometry::routines_data()
         << QString(25, u'x') << 13 << 3 << 2 << QList<int>{0, 10, 20} << 3;
     QTest::newRow("a row begins at the caret") << QString(25, u'x') << 10 << 3 << 2 << QList<int>{0, 10, 20} << 0;
     QTest::newRow("word boundary") << u"ab cdefghijklmn"_s << 4 << 3 << 2 << QList<int>{0, 3, 13} << 1;
-    QTest::newRow("a lone CR and LF are one character each") << u"a\rb\nc"_s << 5 << 1 << 1 << QList<int>{0} << 5;
+    QTest::newRow("a lone CR and LF are one character each, a LF ends a row")
+        << u"a\rb\nc"_s << 5 << 2 << 2 << QList<int>{0, 4} << 1;
+    QTest::newRow("rows across LFs") << u"ab\n"_s + QString(15, u'x') + u"\ncd"_s << 15 << 4 << 3
+                                     << QList<int>{0, 3, 13, 19} << 2;
 }
 
 void tst_rowGeometry::routines()

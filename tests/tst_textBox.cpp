@@ -98,6 +98,9 @@ private Q_SLOTS:
     void textComesBackExactly_data();
     void textComesBackExactly();
     void editsNextToSymbolsKeepTheText();
+    void editsAcrossLfKeepTheText_data();
+    void editsAcrossLfKeepTheText();
+    void lfRowsAndTheCaretsRow();
     void changeOncePerChange();
     void keyCodesAndShiftMask_data();
     void keyCodesAndShiftMask();
@@ -169,7 +172,8 @@ void tst_textBox::textComesBackExactly()
     QCOMPARE(box->Text(), text);
     QCOMPARE(box->SelStart(), 0);
     QCOMPARE(box->SelText(), QString());
-    QCOMPARE(box->document()->blockCount(), 1);
+    // A LF is a block separator; every other break is one symbol.
+    QCOMPARE(box->document()->blockCount(), 1 + text.count(u'\n'));
     QCOMPARE(box->document()->toRawText().size(), text.size());
 }
 
@@ -188,6 +192,97 @@ void tst_textBox::editsNextToSymbolsKeepTheText()
     box->selectAll();
     box->cut();
     QCOMPARE(box->Text(), QString());
+}
+
+enum class LfEdit { SetText, SetSelText, Paste, Backspace, Delete, Type, Cut };
+Q_DECLARE_METATYPE(LfEdit)
+
+// Each way the text changes, at and across a LF (a block separator inside).
+void tst_textBox::editsAcrossLfKeepTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<LfEdit>("edit");
+    QTest::addColumn<QString>("with"); // set, pasted or typed
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("setText with LFs") << u"x"_s << 0 << 0 << LfEdit::SetText << u"\na\n\nb\n"_s << u"\na\n\nb\n"_s;
+    QTest::newRow("setSelText puts a LF in") << u"ab"_s << 1 << 1 << LfEdit::SetSelText << u"\n"_s << u"a\nb"_s;
+    QTest::newRow("setSelText over a LF") << u"a\nb\nc"_s << 1 << 4 << LfEdit::SetSelText << u"\u2029\r"_s
+                                          << u"a\u2029\rc"_s;
+    QTest::newRow("paste between LFs") << u"a\n\nb"_s << 2 << 2 << LfEdit::Paste << u"p\nq"_s << u"a\np\r\nq\nb"_s;
+    QTest::newRow("Backspace deletes the LF") << u"ab\ncd"_s << 3 << 3 << LfEdit::Backspace << QString() << u"abcd"_s;
+    QTest::newRow("Backspace before the LF") << u"ab\ncd"_s << 2 << 2 << LfEdit::Backspace << QString() << u"a\ncd"_s;
+    QTest::newRow("Delete deletes the LF") << u"ab\ncd"_s << 2 << 2 << LfEdit::Delete << QString() << u"abcd"_s;
+    QTest::newRow("Delete a selection across LFs") << u"a\nb\nc"_s << 0 << 4 << LfEdit::Delete << QString() << u"c"_s;
+    QTest::newRow("typed over a LF") << u"a\nb"_s << 1 << 2 << LfEdit::Type << u"\u00B6"_s << u"a\u00B6b"_s;
+    QTest::newRow("typed after a LF") << u"a\n"_s << 2 << 2 << LfEdit::Type << u"z"_s << u"a\nz"_s;
+    QTest::newRow("cut across a LF, symbols kept") << u"\r\n\u2029\n"_s << 1 << 3 << LfEdit::Cut << QString()
+                                                   << u"\r\n"_s;
+}
+
+void tst_textBox::editsAcrossLfKeepTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    QFETCH(LfEdit, edit);
+    QFETCH(QString, with);
+    QFETCH(QString, expected);
+    box->setText(text);
+    QTextCursor c = box->textCursor();
+    c.setPosition(anchor);
+    c.setPosition(caret, QTextCursor::KeepAnchor);
+    box->setTextCursor(c);
+    const QString selected = box->SelText();
+    switch (edit) {
+    case LfEdit::SetText: box->setText(with); break;
+    case LfEdit::SetSelText: box->setSelText(with); break;
+    case LfEdit::Paste:
+        QApplication::clipboard()->setText(with);
+        box->paste();
+        break;
+    case LfEdit::Backspace: QTest::keyClick(box, Qt::Key_Backspace); break;
+    case LfEdit::Delete: QTest::keyClick(box, Qt::Key_Delete); break;
+    case LfEdit::Type: typeText(box, with); break;
+    case LfEdit::Cut:
+        box->cut();
+        QCOMPARE(QApplication::clipboard()->text(), selected);
+        break;
+    }
+    QCOMPARE(box->Text(), expected);
+    QCOMPARE(events->changes.last(), expected);
+    QCOMPARE(box->document()->blockCount(), 1 + expected.count(u'\n'));
+    // What the document shows still maps back one to one.
+    QString shown = box->document()->toRawText();
+    shown.replace(QChar(0x2029), u'\n');
+    QCOMPARE(shown, TextBox::displayText(expected).replace(QChar(0x2029), u'\n'));
+}
+
+// A LF ends a display row; the rows run on across the blocks, and the box
+// scrolls to the caret's row whichever block it is in.
+void tst_textBox::lfRowsAndTheCaretsRow()
+{
+    box->resize(box->width(), QFontMetrics(box->font()).height() - 3);
+    box->setText(u"abc\n"_s + QString(25, u'x') + u"\n\nde"_s);
+    QCOMPARE(rowStarts(box), (QList<qintptr>{0, 4, 14, 24, 30, 31}));
+    box->setSelStart(26);
+    QCOMPARE(SendMessageA(box->hWnd(), EM_LINEFROMCHAR, -1, 0), qintptr(3));
+    QCOMPARE(SendMessageA(box->hWnd(), EM_LINEINDEX, -1, 0), qintptr(24));
+    for (int caret : {0, 3, 4, 20, 29, 30, 32, 1}) {
+        box->setSelStart(caret);
+        QCoreApplication::processEvents();
+        const QRect r = box->cursorRect();
+        QVERIFY2(r.top() >= -1 && r.top() < box->viewport()->height(), qPrintable(QString::number(caret)));
+    }
+    // A LF typed and deleted again: one block's rows change, the rest follow.
+    box->setSelStart(6);
+    box->setSelText(u"\n"_s);
+    QCOMPARE(rowStarts(box), (QList<qintptr>{0, 4, 7, 17, 27, 31, 32}));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(rowStarts(box), (QList<qintptr>{0, 4, 14, 24, 30, 31}));
+    QCOMPARE(box->Text(), u"abc\n"_s + QString(25, u'x') + u"\n\nde"_s);
 }
 
 void tst_textBox::changeOncePerChange()
@@ -397,7 +492,7 @@ void tst_textBox::inputMethodOwnsKeysWhileComposing()
     QApplication::sendEvent(box, &commit);
     QVERIFY(!box->isComposing());
     QCOMPARE(box->Text(), u"ab漢\n字"_s);
-    QCOMPARE(box->document()->blockCount(), 1);
+    QCOMPARE(box->document()->blockCount(), 2);
     QTest::keyClick(box, Qt::Key_Left);
     QCOMPARE(events->keyDowns.size(), 1);
 }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -21,19 +22,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Symbols for the characters the document would turn into breaks (or, for
-// NUL, not show): one code unit each, so display and text keep positions.
+// A lone LF becomes a block separator of the document (one position, like
+// the LF): Qt lays a block out on its own, so a key in a long LF-only line
+// lays out only the piece it is in. The LF's mark is drawn after the block.
+constexpr char16_t kBlockBreak = 0x2029;
+
+// Symbols for the other characters the document would turn into breaks (or,
+// for NUL, not show): one code unit each, so display and text keep positions.
 char16_t shownAs(char16_t c)
 {
     switch (c) {
     case u'\0': return u'\u2400';   // SYMBOL FOR NULL
-    case u'\n': return u'\u240A';   // SYMBOL FOR LINE FEED
+    case u'\n': return kBlockBreak;
     case u'\r': return u'\u240D';   // SYMBOL FOR CARRIAGE RETURN
     case 0x2028: return u'\u2424';  // SYMBOL FOR NEWLINE
     case 0x2029: return u'\u00B6';  // PILCROW SIGN
     case 0xFDD0: return u'\uFFFD';  // Qt's frame marks
     case 0xFDD1: return u'\uFFFD';
     default: return c;
+    }
+}
+
+// The text behind characters read back from the document: a block separator
+// is a LF (a real U+2029 is shown as its symbol).
+void toRealText(QString& shown)
+{
+    for (QChar& c : shown) {
+        if (c.unicode() == kBlockBreak)
+            c = u'\n';
     }
 }
 
@@ -249,6 +265,14 @@ TextBox::TextBox(QWidget* parent)
 
     prepareLayout();
     connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
+    // Rows taken away: relaid out on demand (ensureRows).
+    QAbstractTextDocumentLayout* rows = document()->documentLayout();
+    const auto rowsTaken = [this] {
+        if (!m_layingOut)
+            m_rowsKnown = false;
+    };
+    connect(rows, &QAbstractTextDocumentLayout::update, this, rowsTaken);
+    connect(rows, &QAbstractTextDocumentLayout::documentSizeChanged, this, rowsTaken);
     connect(this, &QPlainTextEdit::textChanged, this, &TextBox::onTextChanged);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::showCaretRow);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextBox::showCaretRow);
@@ -327,6 +351,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
         m_text = std::move(after);
         m_display = document()->toRawText();
         fitWrapMode();
+        m_rowsKnown = false; // laid out again as the caret is placed
         QTextCursor w = textCursor();
         w.setPosition(qBound(0, caret, int(m_text.size())));
         setTextCursor(w);
@@ -341,17 +366,23 @@ void TextBox::onContentsChange(int from, int removed, int added)
 {
     if (m_ownEdit)
         return;
-    const QString now = document()->toRawText();
     const int oldLen = int(m_display.size());
-    const int newLen = int(now.size());
-    // The reported range may count the document's final paragraph mark; trust
-    // it only where the text around it is unchanged.
+    const int newLen = document()->characterCount() - 1;
+    // The reported range may count the document's final paragraph mark; it
+    // never misses a changed character, so where it fits the lengths only
+    // that range is read (a key in a long line copies no more than its edit).
     int rem = qMin(removed, oldLen - from);
     int add = newLen - oldLen + rem;
-    const bool fits = from >= 0 && from <= oldLen && rem >= 0 && add >= 0 && add <= added + 1
-        && from + add <= newLen && QStringView(now).left(from) == QStringView(m_display).left(from)
-        && QStringView(now).mid(from + add) == QStringView(m_display).mid(from + rem);
-    if (!fits) {
+    QString piece;
+    if (from >= 0 && from <= oldLen && rem >= 0 && add >= 0 && add <= added + 1 && from + add <= newLen) {
+        if (add > 0) {
+            QTextCursor range(document());
+            range.setPosition(from);
+            range.setPosition(from + add, QTextCursor::KeepAnchor);
+            piece = range.selectedText();
+        }
+    } else {
+        const QString now = document()->toRawText();
         from = 0;
         while (from < oldLen && from < newLen && now.at(from) == m_display.at(from))
             ++from;
@@ -361,35 +392,47 @@ void TextBox::onContentsChange(int from, int removed, int added)
             ++tail;
         rem = oldLen - from - tail;
         add = newLen - from - tail;
+        piece = now.mid(from, add);
+    }
+    if (piece.size() != add) {
+        // Not what the lengths say: take the whole document again.
+        piece = document()->toRawText();
+        from = 0;
+        rem = oldLen;
+        add = int(piece.size());
     }
     // Characters the same at both ends of the range did not change.
-    while (rem > 0 && add > 0 && now.at(from) == m_display.at(from)) {
+    int lead = 0;
+    while (rem > 0 && add > 0 && piece.at(lead) == m_display.at(from)) {
+        ++lead;
         ++from;
         --rem;
         --add;
     }
-    while (rem > 0 && add > 0 && now.at(from + add - 1) == m_display.at(from + rem - 1)) {
+    while (rem > 0 && add > 0 && piece.at(lead + add - 1) == m_display.at(from + rem - 1)) {
         --rem;
         --add;
     }
-    QString inserted = now.mid(from, add);
-    if (!m_commit.isNull() && displayText(m_commit) == inserted) {
+    const QString shown = piece.mid(lead, add);
+    QString inserted = shown;
+    toRealText(inserted);
+    if (!m_commit.isNull() && displayText(m_commit) == shown) {
         inserted = m_commit;
     } else {
         // A character shown the same before and after (a format change) keeps
         // the text's character behind the symbol.
         if (rem == add) {
             for (int i = 0; i < add; ++i) {
-                if (m_display.at(from + i) == now.at(from + i))
+                if (m_display.at(from + i) == shown.at(i))
                     inserted[i] = m_text.at(from + i);
             }
         }
-        if (displayText(inserted) != now.mid(from, add))
+        if (displayText(inserted) != shown)
             m_normalize = true;
     }
-    m_display = now;
     if (rem == 0 && add == 0)
         return;
+    m_display.replace(from, rem, shown);
     if (QStringView(m_text).mid(from, rem) == inserted)
         return;
     m_text.replace(from, rem, inserted);
@@ -470,35 +513,55 @@ void TextBox::setBackColor(const QColor& colour)
     setPalette(p);
 }
 
-// The line's one block keeps its shaped glyphs between layouts: without that
-// every caret query, paint and scroll itemizes and shapes the whole line again.
+// The caret's block keeps its shaped glyphs between layouts: without that
+// every caret query, paint and scroll itemizes and shapes the whole line
+// again. The other blocks keep only their rows.
 void TextBox::keepShapes() const
 {
-    document()->firstBlock().layout()->setCacheEnabled(true);
+    textCursor().block().layout()->setCacheEnabled(true);
 }
 
-const QTextLayout* TextBox::rowLayout() const
+// Lays the block out when it has no rows yet (or lost them to a resize);
+// asked only then, as the answer walks every row.
+const QTextLayout* TextBox::blockRows(const QTextBlock& block) const
 {
-    keepShapes();
-    const QTextBlock block = document()->firstBlock();
-    // Lays the block out when it has no rows yet (or lost them to a resize);
-    // asked only then, as the answer walks every row.
     if (block.layout()->lineCount() == 0)
         document()->documentLayout()->blockBoundingRect(block);
     return block.layout();
 }
 
+// Every block laid out, so that the document's row count (the sum the
+// document keeps of its blocks' rows) and each block's first row are exact.
+// Only a resize, a new font or an edit across blocks takes rows away.
+void TextBox::ensureRows() const
+{
+    keepShapes();
+    if (m_rowsKnown)
+        return;
+    QScopedValueRollback<bool> guard(m_layingOut, true);
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
+        blockRows(b);
+    m_rowsKnown = true;
+}
+
 int TextBox::editRowCount() const
 {
-    return qMax(1, rowLayout()->lineCount());
+    ensureRows();
+    return qMax(1, document()->lineCount());
 }
 
 int TextBox::editRowStart(int row) const
 {
-    const QTextLayout* layout = rowLayout();
-    if (row <= 0 || row >= layout->lineCount())
-        return row <= 0 ? 0 : int(m_text.size());
-    return qMin(layout->lineAt(row).textStart(), int(m_text.size()));
+    if (row <= 0)
+        return 0;
+    ensureRows();
+    if (row >= document()->lineCount())
+        return int(m_text.size());
+    const QTextBlock block = document()->findBlockByLineNumber(row);
+    const QTextLayout* layout = blockRows(block);
+    const int inBlock = qBound(0, row - block.firstLineNumber(), qMax(0, layout->lineCount() - 1));
+    const int start = layout->lineCount() > 0 ? layout->lineAt(inBlock).textStart() : 0;
+    return qMin(block.position() + start, int(m_text.size()));
 }
 
 int TextBox::editSelectionStart() const
@@ -517,15 +580,22 @@ void TextBox::showCaretRow()
     if (m_scrolling)
         return;
     QScopedValueRollback<bool> guard(m_scrolling, true);
-    const QTextLayout* layout = rowLayout();
-    const QTextLine line = layout->lineForTextPosition(textCursor().position());
-    const int row = line.isValid() ? line.lineNumber() : qMax(0, layout->lineCount() - 1);
+    ensureRows();
+    const QTextCursor caret = textCursor();
+    const QTextBlock block = caret.block();
+    const QTextLayout* layout = blockRows(block);
+    const QTextLine line = layout->lineForTextPosition(caret.position() - block.position());
+    const int row = block.firstLineNumber() + (line.isValid() ? line.lineNumber() : qMax(0, layout->lineCount() - 1));
     // A row taller than the box (a tall fallback font) gets a viewport one row
     // high, reaching below the box: the scrolling then keeps to whole rows.
     const int rowHeight = line.isValid() ? qCeil(line.height()) : fontMetrics().lineSpacing();
     const int bottom = qMin(0, height() - rowHeight);
     if (viewportMargins().bottom() != bottom)
         setViewportMargins(0, 0, 0, bottom);
+    // The box's scrolling range may have been set while blocks further up
+    // were not laid out yet, counting them as one row each.
+    if (verticalScrollBar()->maximum() < row)
+        verticalScrollBar()->setMaximum(row);
     verticalScrollBar()->setValue(row);
 }
 
@@ -621,6 +691,30 @@ void TextBox::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     if (m_events)
         m_events->txtMain_OLEDragDrop(files);
+}
+
+// The mark of each LF, after the last character of its block: one symbol,
+// as for the other breaks, and nothing the text box gives back.
+void TextBox::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (document()->blockCount() < 2)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const QPointF offset = contentOffset();
+    const QString mark(QChar(u'\u240A'));
+    for (QTextBlock b = firstVisibleBlock(); b.isValid() && b.next().isValid(); b = b.next()) {
+        const QRectF r = blockBoundingGeometry(b).translated(offset);
+        if (r.top() > viewport()->height())
+            break;
+        const QTextLayout* layout = b.layout();
+        if (layout->lineCount() == 0)
+            continue;
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        painter.setFont(b.charFormat().font());
+        painter.drawText(QPointF(r.left() + last.cursorToX(b.length() - 1), r.top() + last.y() + last.ascent()), mark);
+    }
 }
 
 void TextBox::resizeEvent(QResizeEvent* event)

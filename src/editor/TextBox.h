@@ -58,9 +58,10 @@ public:
     // True while an input method is composing text in the box.
     bool isComposing() const { return !m_preedit.isEmpty(); }
 
-    // The text as shown: each character the document would take as a line
-    // break (CR, LF, U+2028, U+2029, NUL and Qt's frame marks) becomes one
-    // visible symbol, so positions stay the same.
+    // The text as shown: a LF becomes a block separator (U+2029, its mark is
+    // drawn), each other character the document would take as a line break
+    // (CR, U+2028, U+2029, NUL and Qt's frame marks) one visible symbol, so
+    // positions stay the same.
     static QString displayText(const QString& text);
 
     // platform::EditControl
@@ -79,6 +80,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -92,7 +94,8 @@ private:
     class LayoutDevice;
     void prepareLayout();
     void keepShapes() const;
-    const class QTextLayout* rowLayout() const;
+    const class QTextLayout* blockRows(const class QTextBlock& block) const;
+    void ensureRows() const;
 
     std::unique_ptr<LayoutDevice> m_layoutDevice;
     TextBoxEvents* m_events = nullptr;
@@ -106,4 +109,6 @@ private:
     bool m_normalize = false; // a break reached the document unmapped
     bool m_dirty = false;     // the text changed since Change was last raised
     bool m_scrolling = false;
+    mutable bool m_rowsKnown = false; // every block is laid out
+    mutable bool m_layingOut = false;
 };
