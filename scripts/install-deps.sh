@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libxcb1-dev
   libbenchmark-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic fonts-freefont-ttf
   clang libclang-rt-14-dev
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
   desktop-file-utils dpkg-dev file x11-xserver-utils

@@ -43,5 +43,8 @@ int main(int argc, char** argv)
         platform::setSkipTaskbar(form);
         form->show();
     }
+    // Ready to type at once, as a program just started expects to be.
+    if (form->isVisible())
+        form->activateWindow();
     return app.exec();
 }

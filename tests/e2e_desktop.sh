@@ -66,8 +66,10 @@ if [ -n "$DEB" ]; then
         check "the package depends on $dep" \
             bash -c "tr ',' '\n' <<<'$DEPENDS' | sed 's/^ *//; s/ .*//' | grep -qxF '$dep'"
     done
-    check "the package recommends qt6-translations-l10n" \
-        bash -c "dpkg-deb -f '$DEB' Recommends | grep -qw qt6-translations-l10n"
+    for rec in qt6-translations-l10n fonts-freefont-ttf; do
+        check "the package recommends $rec" \
+            bash -c "dpkg-deb -f '$DEB' Recommends | grep -qw $rec"
+    done
     dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./||' >"$E2E_TMP/contents"
     for f in usr/bin/quillex usr/share/applications/quillex.desktop \
              $ICONS/16x16/apps/quillex.png $ICONS/32x32/apps/quillex.png \

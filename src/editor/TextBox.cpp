@@ -274,6 +274,12 @@ TextBox::TextBox(QWidget* parent)
     connect(rows, &QAbstractTextDocumentLayout::update, this, rowsTaken);
     connect(rows, &QAbstractTextDocumentLayout::documentSizeChanged, this, rowsTaken);
     connect(this, &QPlainTextEdit::textChanged, this, &TextBox::onTextChanged);
+    // Qt repaints only the changed text; the LF marks painted behind their
+    // blocks move with any edit, and the box is one row: repaint it all.
+    connect(document(), &QTextDocument::contentsChange, viewport(), [this] {
+        if (document()->blockCount() > 1)
+            viewport()->update();
+    });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::showCaretRow);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TextBox::showCaretRow);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TextBox::showCaretRow);
