@@ -604,7 +604,9 @@ void tst_faults::killWhileSaving()
     int kills = 0;
     int seen[2] = {0, 0};
     QStringList leftovers;
-    while (kills < 30 && all.elapsed() < 50'000) {
+    // Bounded in time; a slow machine (a sanitizer build on two cores) gets
+    // longer to reach the few kills the test needs.
+    while (kills < 30 && (all.elapsed() < 50'000 || (kills < 5 && all.elapsed() < 180'000))) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {u"--save-loop"_s, target});
         QVERIFY(child.waitForStarted());
