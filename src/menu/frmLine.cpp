@@ -7,12 +7,15 @@
 #include "menu/lineNumberInput.h"
 #include "platform/messageBox.h"
 #include "platform/twips.h"
+#include "platform/windowSystem.h"
 #include "window/frmMain.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +59,20 @@ frmLine::frmLine(QWidget* owner)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     Form_Load();
+
+    // Qt centres the dialog on the strip. Next to a strip at the top edge of
+    // the screen that puts the window manager's title bar, with the caption
+    // and the close box, off the screen: then it goes just below the edge.
+    if (owner) {
+        const QRect strip = owner->window()->frameGeometry();
+        const QPoint centred = strip.center() - QPoint(width() / 2, height() / 2);
+        if (const QScreen* screen = owner->screen()) {
+            const QRect room = screen->availableGeometry();
+            const int title = qMax(style()->pixelMetric(QStyle::PM_TitleBarHeight), fontMetrics().height() + 8);
+            if (centred.y() < room.top() + title)
+                move(qBound(room.left(), centred.x(), qMax(room.left(), room.right() + 1 - width())), room.top() + title);
+        }
+    }
 }
 
 void frmLine::Form_Load()
@@ -104,4 +121,5 @@ void frmMenu::mnuMenuLine_Click()
     QPointer<frmLine> dialog = new frmLine(frmMain::instance());
     dialog->exec();
     delete dialog.data();
+    platform::returnFocus(frmMain::instance());
 }

@@ -1,5 +1,7 @@
 #include "platform/fileDialog.h"
 
+#include "platform/windowSystem.h"
+
 #include "platform/translations.h"
 
 #include <QFileDialog>
@@ -65,9 +67,9 @@ QString GetFileName(const FileDialogRequest& request)
         return g_answers.isEmpty() ? QString() : g_answers.takeFirst();
     }
     const std::unique_ptr<QFileDialog> dialog = makeFileDialog(request);
-    if (dialog->exec() != QDialog::Accepted)
-        return {};
-    return dialog->selectedFiles().value(0);
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    returnFocus(request.owner);
+    return chosen ? dialog->selectedFiles().value(0) : QString();
 }
 
 namespace FileDialogScript {

@@ -1,5 +1,7 @@
 #include "platform/messageBox.h"
 
+#include "platform/windowSystem.h"
+
 #include "platform/translations.h"
 
 #include <QAbstractButton>
@@ -68,6 +70,7 @@ int MessageBox(QWidget* owner, const QString& text, int style)
     else
         box.setDefaultButton(qobject_cast<QPushButton*>(yes ? yes : ok));
     box.exec();
+    returnFocus(owner);
     QAbstractButton* clicked = box.clickedButton();
     if (clicked && clicked == yes)
         return IDYES;

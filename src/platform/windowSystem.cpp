@@ -57,6 +57,15 @@ void setTopMost(QWidget* window, bool topmost)
         window->raise();
 }
 
+void returnFocus(QWidget* window)
+{
+    if (!window)
+        return;
+    QWidget* top = window->window();
+    if (top->isVisible())
+        top->activateWindow();
+}
+
 bool isTopMost(const QWidget* window)
 {
     return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);

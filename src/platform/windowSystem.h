@@ -23,6 +23,12 @@ bool isTopMost(const QWidget* window);
 // Asks the window manager to keep the window off the taskbar (where it can).
 void setSkipTaskbar(QWidget* window);
 
+// Gives the keyboard focus back to the (top-level window of) window once a
+// dialog over it has closed: window managers that keep taskbar-less windows
+// out of their focus order would leave the focus to no one, and the next
+// keys typed would be lost.
+void returnFocus(QWidget* window);
+
 // The window follows the pointer until the button pressed on `pressed` is
 // released: the window manager's move, or a move of our own when it refuses.
 void startWindowMove(QWidget* window, QWidget* pressed);

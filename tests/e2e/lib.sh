@@ -144,6 +144,8 @@ ended_cleanly() { [ "${QUILLEX_STATUS:-}" = 0 ]; }
 
 # win_geometry WID: "x y w h" of the window on the screen.
 win_geometry() {
+    # No id would make xwininfo wait on standard input.
+    [ -n "${1:-}" ] || return 1
     xwininfo -id "$1" 2>/dev/null | awk '
         /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
         /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF}
@@ -159,7 +161,8 @@ strip_window() {
     for w in $(xdotool search --pid "$QUILLEX_PID" 2>/dev/null); do
         read -r _ _ gw gh <<<"$(win_geometry "$w")"
         [ -n "$gh" ] || continue
-        [ "$gw" -ge 100 ] && [ "$gh" -le 40 ] && ! in_tray "$w" || continue
+        # Ctrl+Left can narrow the strip to about 40 pixels.
+        [ "$gw" -ge 30 ] && [ "$gw" -gt $((2 * gh)) ] && [ "$gh" -le 40 ] && ! in_tray "$w" || continue
         is_viewable "$w" && { echo "$w"; return 0; }
         [ -n "$first" ] || first="$w"
     done
