@@ -202,6 +202,8 @@ if quillex_start "$DOC"; then
         if wait_until 5 menu_window >/dev/null; then
             keys Up Up Up Up Up Up Up Right Return          # ｳｨﾝﾄﾞｳ > 通常
             check "\"通常\" from the tray's menu shows the window again" wait_until 3 strip_viewable
+            check "the window shown again still skips the taskbar" \
+                wait_until 3 strip_has _NET_WM_STATE_SKIP_TASKBAR
         else
             fail "a right click on the tray icon opens the menu"
         fi

@@ -50,9 +50,14 @@ void setTopMost(QWidget* window, bool topmost)
             window->setWindowFlags(wanted);
         }
     }
-    if (!window->isVisible())
+    const bool wasHidden = !window->isVisible();
+    if (wasHidden)
         setSkipTaskbar(window);
     window->show();
+    // Qt's X11 platform makes a new X window on showing when the stay-on-top
+    // hint changed while the window was shown; it has only Qt's own states.
+    if (wasHidden)
+        setSkipTaskbar(window);
     if (topmost)
         window->raise();
 }
@@ -143,7 +148,10 @@ void setSkipTaskbar(QWidget* window)
     static const xcb_atom_t skip = internAtom(x, c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
-    const auto id = xcb_window_t(window->winId());
+    // The platform window's id: QWidget::winId() can still name the X window
+    // that the platform replaced on showing.
+    const QWindow* handle = window->windowHandle();
+    const auto id = xcb_window_t(handle ? handle->winId() : window->winId());
     if (!window->isVisible()) {
         // Read by the window manager when the window is mapped; Qt keeps the
         // states it does not know of when it adds its own.
