@@ -3,6 +3,7 @@
 // cannot be read or written.
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
+#include "fileSizeLimit.h"
 #include "menu/frmMenu.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
@@ -551,17 +552,13 @@ void tst_documentCommands::unwritableSave()
     const Document before = document();
 
     MessageBoxScript::answer(platform::IDYES);
-    rlimit limit {};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
-    const rlim_t softBefore = limit.rlim_cur;
+    std::optional<FileSizeLimit> full;
     if (kind == u"full") {
-        std::signal(SIGXFSZ, SIG_IGN);
-        limit.rlim_cur = 4096;
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        full.emplace(4096);
+        QVERIFY(full->active());
     }
     menu()->mnuMenuNewClick();
-    limit.rlim_cur = softBefore;
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    full.reset();
 
     // New does not go on: the document, its name and its flag are as they were.
     QCOMPARE(document(), before);

@@ -5,6 +5,7 @@
 // that the strip still takes keys.
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
+#include "fileSizeLimit.h"
 #include "menu/frmMenu.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
@@ -139,26 +140,15 @@ public:
     // With a tmpfs nothing is needed; otherwise writes stop beyond bytes.
     void limit(rlim_t bytes)
     {
-        if (m_mounted)
-            return;
-        std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        rlimit l = m_before;
-        l.rlim_cur = bytes;
-        m_limited = ::setrlimit(RLIMIT_FSIZE, &l) == 0;
+        if (!m_mounted)
+            m_limit.emplace(bytes);
     }
-    void lift()
-    {
-        if (m_limited)
-            ::setrlimit(RLIMIT_FSIZE, &m_before);
-        m_limited = false;
-    }
+    void lift() { m_limit.reset(); }
 
 private:
     QString m_dir;
     bool m_mounted = false;
-    bool m_limited = false;
-    rlimit m_before{};
+    std::optional<FileSizeLimit> m_limit;
 };
 
 // One of the two documents the kill-while-saving test alternates between:

@@ -2,6 +2,7 @@
 // keeps, cutting to the caller's buffer, damaged files and failed writes.
 #include "platform/profile.h"
 #include "fileBytes.h"
+#include "fileSizeLimit.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -346,15 +347,10 @@ void tst_profile::failedWriteLeavesTheOldFile()
     const QString path = dir.filePath(u"full.ini"_s);
     const QByteArray old = "[Settings]\nWidth=1\n"_ba;
     QVERIFY(writeBytes(path, old));
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    FileSizeLimit limit(64);
+    QVERIFY(limit.active());
     const bool ok = WritePrivateProfileString("Settings", "LastFile", QByteArray(200, 'p'), path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
     QVERIFY(!ok);
     QCOMPARE(readBytes(path), old);
     QCOMPARE(QDir(dir.path()).entryList({u"full.ini*"_s}, QDir::Files | QDir::Hidden), QStringList{u"full.ini"_s});

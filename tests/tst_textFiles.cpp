@@ -2,6 +2,7 @@
 // leave the document and the file as they were, permissions kept.
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
+#include "fileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,15 +241,10 @@ void tst_textFiles::writeFailsMidway()
     QVERIFY(writeBytes(target, old));
 
     LineArray lines(5000, u"日本語のテキスト and ASCII"_s);
-    rlimit saved {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(4096);
+    QVERIFY(limit.active());
     const auto w = WriteLines(target, lines);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    limit.lift();
 
     QVERIFY(!w.ok);
     QVERIFY(!w.reason.isEmpty());
