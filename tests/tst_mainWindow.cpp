@@ -179,6 +179,60 @@ private Q_SLOTS:
         QCOMPARE(form->Left(), float(platform::pixelsToTwips(form->x())));
     }
 
+    // The whole number of the last line shows between lblLine's left edge
+    // and txtMain, which keeps reaching the window's right edge.
+    void lineNumberFits_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("upDown");
+        for (const bool upDown : { false, true }) {
+            for (const int lines : { 1, 9999, 100000, 1000000 }) {
+                QTest::addRow("%d lines%s", lines, upDown ? ", u/d shown" : "") << lines << upDown;
+            }
+        }
+    }
+    void lineNumberFits()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, upDown);
+        if (upDown)
+            frmMenu::instance()->mnuMenuUpdown_Click();
+        mdlPublic::vntLines = LineArray(lines);
+        mdlPublic::intLine = lines - 1;
+        mdlPublic::ShowLine(QString());
+        mdlPublic::ShowLineNumber();
+
+        const QString shown = QString::number(lines);
+        QCOMPARE(form->lblLine->text(), shown);
+        const int room = form->txtMain->x() - form->lblLine->x();
+        QVERIFY2(room >= form->lblLine->fontMetrics().horizontalAdvance(shown), qPrintable(QString::number(room)));
+        QVERIFY(form->lblLine->width() >= platform::twipsToPixels(555));
+        QVERIFY(form->lblLine->geometry().right() >= form->txtMain->x()); // reaches under the box
+        QCOMPARE(form->txtMain->x() + form->txtMain->width(), form->width());
+        if (lines == 1)
+            QCOMPARE(form->txtMain->Left(), 540.0f); // as designed
+
+        // A short document again: back to the designed places.
+        mdlPublic::vntLines = LineArray { QString() };
+        mdlPublic::intLine = 0;
+        mdlPublic::ShowLineNumber();
+        QCOMPARE(form->txtMain->Left(), 540.0f);
+        QCOMPARE(form->lblLine->width(), platform::twipsToPixels(555));
+    }
+
+    // A paste that adds lines widens the label too, though it leaves the
+    // number shown as it was.
+    void pastedLinesWidenTheLabel()
+    {
+        mdlPublic::vntLines = LineArray(99999);
+        mdlPublic::ShowLine(QString());
+        mdlPublic::ShowLineNumber();
+        const float left = form->txtMain->Left();
+        form->txtMain->setSelText(u"a\r\nb"_s);
+        QCOMPARE(mdlPublic::vntLines.size(), 100000);
+        QVERIFY(form->txtMain->Left() > left);
+    }
+
     void labelsSendUpAndDown()
     {
         QVERIFY(QTest::qWaitForWindowActive(form.get()));

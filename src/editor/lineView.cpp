@@ -27,6 +27,7 @@ void WriteBack()
 void ShowLineNumber()
 {
     frmMain::instance()->lblLine->setText(QString::number(qint64(intLine) + 1));
+    frmMain::instance()->FitLineNumber();
 }
 
 } // namespace mdlPublic
@@ -52,6 +53,7 @@ void frmMain::txtMain_Change()
         rest = rest.mid(p + 2);
     }
     mdlFunction::InsertItem(vntLines, rest.toString(), intLine + k);
+    FitLineNumber();
     blnLock = kTrue;
     txtMain->setText(t.left(first));
     blnLock = kFalse;

@@ -15,6 +15,8 @@ void Label::setLeft(float twips)
 {
     m_left = twips;
     move(platform::twipsToPixels(twips), y());
+    if (onMoved)
+        onMoved();
 }
 
 void Label::setTop(float twips)

@@ -14,6 +14,8 @@ public:
     // Button values as the handlers take them: 1 left, 2 right, 4 middle.
     std::function<void(int Button, int Shift, float X, float Y)> onMouseDown;
     std::function<void()> onClick;
+    // Called after setLeft has moved the label.
+    std::function<void()> onMoved;
 
     // Place in twips; the height never changes.
     float Left() const { return m_left; }
