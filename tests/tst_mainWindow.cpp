@@ -233,6 +233,35 @@ private Q_SLOTS:
         QVERIFY(form->txtMain->Left() > left);
     }
 
+    // "u" and "d" drawn in two colours: each must show all but at most one
+    // row of its letter in the strip the Up/down keys command uncovers.
+    void upAndDownLettersReadable()
+    {
+        frmMenu::instance()->mnuMenuUpdown_Click();
+        const QColor colours[2] = { Qt::red, Qt::blue };
+        for (int i = 0; i < 2; ++i) {
+            QPalette p = form->lblUD[i]->palette();
+            p.setColor(QPalette::WindowText, colours[i]);
+            p.setColor(QPalette::Window, Qt::white);
+            form->lblUD[i]->setPalette(p);
+        }
+        const QImage strip = form->grab(QRect(0, 0, platform::twipsToPixels(120), form->height())).toImage();
+        int rows[2] = { 0, 0 };
+        for (int y = 0; y < strip.height(); ++y) {
+            bool ink[2] = { false, false };
+            for (int x = 0; x < strip.width(); ++x) {
+                const QColor c = strip.pixelColor(x, y);
+                ink[0] = ink[0] || c.red() > c.blue() + 40;
+                ink[1] = ink[1] || c.blue() > c.red() + 40;
+            }
+            rows[0] += ink[0];
+            rows[1] += ink[1];
+        }
+        const QFontMetrics fm(form->lblUD[0]->font());
+        QVERIFY2(rows[0] >= fm.tightBoundingRect(u"u"_s).height() - 1, qPrintable(QString::number(rows[0])));
+        QVERIFY2(rows[1] >= fm.tightBoundingRect(u"d"_s).height() - 1, qPrintable(QString::number(rows[1])));
+    }
+
     void labelsSendUpAndDown()
     {
         QVERIFY(QTest::qWaitForWindowActive(form.get()));

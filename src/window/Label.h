@@ -22,14 +22,19 @@ public:
     void setLeft(float twips);
     float Top() const { return m_top; }
     void setTop(float twips);
+    // Draws the text on this baseline, in twips from the window's top edge,
+    // instead of at the label's top.
+    void setTextBaseline(float twips);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     float m_left = 0;
     float m_top = 0;
+    float m_baseline = -1; // none
     bool m_pressed = false;
 };
 

@@ -91,9 +91,12 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
         ud->setFont(udFont);
         designColours(ud);
     }
-    // Where the two overlap, "u" lies on top: its letter sits high in its
-    // band, and "d" keeps the lower part of its own.
-    lblUD[0]->raise();
+    // The strip is too low for both letters at their labels' tops: "u" is
+    // drawn on the line where the "d" label begins and "d" on the window's
+    // bottom edge, and "d" lies on top where the labels overlap.
+    lblUD[0]->setTextBaseline(75);
+    lblUD[1]->setTextBaseline(195);
+    lblUD[1]->raise();
 
     lblLine = new Label(this);
     lblLine->setText(u"1"_s);
