@@ -36,7 +36,6 @@ private Q_SLOTS:
     void newRangeAfterCopy();
     void anchorBeyondShortenedDocument();
     void realTextBoxClicks();
-    void middleClicksLeaveTheRange();
 
 private:
     void load(const QStringList& lines, int current);
@@ -243,29 +242,15 @@ void tst_lineCopy::realTextBoxClicks()
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, end);
     QCOMPARE(mdlPublic::intAnchor, -1);
+    // A middle click is the desktop's paste of the selection (where the window
+    // system has one); with or without Ctrl it starts no range and ends none.
+    QTest::mouseClick(viewport, Qt::MiddleButton, Qt::ControlModifier, end);
+    QCOMPARE(mdlPublic::intAnchor, -1);
 
     m_form->txtMain->setSelStart(0);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, end);
     QCOMPARE(mdlPublic::intAnchor, 1);
     QCOMPARE(m_form->txtMain->SelStart(), 4);
-
-    goTo(3);
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, end);
-    QCOMPARE(clipboard(), u"beta\r\ngamma\r\ndelta"_s);
-    QCOMPARE(mdlPublic::intAnchor, -1);
-}
-
-// A middle click is the desktop's paste of the selection (where the window
-// system has one); with or without Ctrl it leaves a pending range alone.
-void tst_lineCopy::middleClicksLeaveTheRange()
-{
-    load({ u"alpha"_s, u"beta"_s, u"gamma"_s, u"delta"_s }, 1);
-    QWidget* viewport = m_form->txtMain->viewport();
-    const QPoint end(viewport->width() - 2, viewport->height() / 2);
-    QTest::mouseClick(viewport, Qt::MiddleButton, Qt::ControlModifier, end);
-    QCOMPARE(mdlPublic::intAnchor, -1);
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, end);
-    QCOMPARE(mdlPublic::intAnchor, 1);
 
     goTo(3);
     for (const Qt::KeyboardModifiers m : { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier),
@@ -274,8 +259,9 @@ void tst_lineCopy::middleClicksLeaveTheRange()
         QCOMPARE(mdlPublic::intAnchor, 1);
         QCOMPARE(clipboard(), kUntouched);
     }
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, end);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, end);
     QCOMPARE(clipboard(), u"beta\r\ngamma\r\ndelta"_s);
+    QCOMPARE(mdlPublic::intAnchor, -1);
 }
 
 QTEST_MAIN(tst_lineCopy)
