@@ -255,8 +255,11 @@ private Q_SLOTS:
         const LineArray want = opened ? LineArray { u"first"_s, u"second"_s } : LineArray { QString() };
         QCOMPARE(mdlPublic::vntLines, want);
         QCOMPARE(form->txtMain->Text(), opened ? u"first"_s : QString());
-        // The tip stays "(無題)" until the tray asks again.
-        QCOMPARE(platform::trayIconState(form->hWnd()).tip, u"(無題)"_s);
+        // The icon went in as "(無題)"; the end of the start-up names the file.
+        QCOMPARE(platform::TrayScript::calls().first().message, platform::NIM_ADD);
+        const QString titled = mdlPublic::strFileName;
+        QCOMPARE(platform::trayIconState(form->hWnd()).tip,
+            titled.isEmpty() ? u"(無題)"_s : titled.mid(titled.lastIndexOf(u'/') + 1));
         QVERIFY(platform::MessageBoxScript::shown().isEmpty());
     }
 

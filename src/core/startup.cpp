@@ -115,6 +115,8 @@ void frmMain::Form_Load()
     intAnchor = -1;
 
     KeepTrayTipCurrent();
+    // The icon went in titled "(無題)" before a file was opened.
+    RefreshTrayTip();
 }
 
 void frmMain::Form_Unload(Flag& Cancel)

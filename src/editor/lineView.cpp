@@ -27,6 +27,7 @@ void WriteBack()
 void ShowLineNumber()
 {
     frmMain::instance()->lblLine->setText(QString::number(qint64(intLine) + 1));
+    frmMain::instance()->FitLineNumber();
 }
 
 } // namespace mdlPublic
@@ -55,6 +56,7 @@ void frmMain::txtMain_Change()
     pieces.append(rest.toString());
     mdlFunction::InsertItems(vntLines, std::move(pieces), intLine + 1);
     vntLines[intLine] = t.left(first);
+    FitLineNumber();
     blnLock = kTrue;
     txtMain->setText(t.left(first));
     blnLock = kFalse;

@@ -54,6 +54,10 @@ public:
     // have run (window/mouse.cpp).
     void KeepTrayTipCurrent();
 
+    // Widens lblLine (and moves txtMain right) when the number of the
+    // document's last line would not fit in front of the text box.
+    void FitLineNumber();
+
     // Window handlers (window/frmMain.cpp, window/mouse.cpp).
     void Form_Resize();
     void Form_MouseMove(int Button, int Shift, float X, float Y);
