@@ -720,6 +720,7 @@ void tst_faults::sigtermDuringDialog()
 {
     QFETCH(int, signal);
     QFETCH(int, repeats);
+    m_form->show(); // an earlier case may have closed it
     int closes = 0;
     platform::watchSessionEnd([this, &closes] {
         ++closes;
