@@ -223,11 +223,14 @@ private:
     Document document() const;
     void editDocument(const QString& file);
     void verifyResponsive();
+    void watchCloses();
+    void verifyCancelledClose(const QString& file, const Document& doc);
 
     QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<frmMain> m_form;
     QStringList m_undo; // paths to make writable again
+    int m_closes = 0; // closes asked by termination requests
 };
 
 void tst_faults::initTestCase()
@@ -301,6 +304,28 @@ void tst_faults::verifyResponsive()
     QTest::keyClick(m_form->txtMain, Qt::Key_Z);
     QCOMPARE(m_form->txtMain->Text(), before + u'z');
     QCOMPARE(blnChanged, kTrue);
+}
+
+// Termination requests close the strip; m_closes counts them.
+void tst_faults::watchCloses()
+{
+    m_closes = 0;
+    platform::watchSessionEnd([this] {
+        ++m_closes;
+        return m_form->close();
+    });
+}
+
+// After a request whose save question was answered Cancel: that one question,
+// and the program, the document and file (holding "old") as they were.
+void tst_faults::verifyCancelledClose(const QString& file, const Document& doc)
+{
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].text, u"現在の内容を "_s + file + u" に上書きしますか？"_s);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(document(), doc);
+    QCOMPARE(readBytes(file), QByteArray("old\r\n"));
+    verifyResponsive();
 }
 
 void tst_faults::unwritableSave_data()
@@ -671,11 +696,7 @@ void tst_faults::killWhileSaving()
 // window: Cancel keeps the program and the document; No lets it close.
 void tst_faults::sigtermAsksToSave()
 {
-    int closes = 0;
-    platform::watchSessionEnd([this, &closes] {
-        ++closes;
-        return m_form->close();
-    });
+    watchCloses();
     const QString file = path(u"a.txt"_s);
     QVERIFY(writeBytes(file, "old\r\n"));
     editDocument(file);
@@ -683,22 +704,19 @@ void tst_faults::sigtermAsksToSave()
 
     MessageBoxScript::answer(platform::IDCANCEL);
     QVERIFY(::kill(::getpid(), SIGTERM) == 0);
-    QTRY_COMPARE(closes, 1);
-    QCOMPARE(MessageBoxScript::shown().size(), 1);
-    QCOMPARE(MessageBoxScript::shown()[0].text, u"現在の内容を "_s + file + u" に上書きしますか？"_s);
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(document(), doc);
-    QCOMPARE(readBytes(file), QByteArray("old\r\n"));
-    verifyResponsive();
+    QTRY_COMPARE(m_closes, 1);
+    verifyCancelledClose(file, doc);
+    if (QTest::currentTestFailed())
+        return;
 
     // Without interaction (a session manager that allows none) nothing closes.
     QVERIFY(platform::sessionEndRequested(false));
-    QCOMPARE(closes, 1);
+    QCOMPARE(m_closes, 1);
     QVERIFY(m_form->isVisible());
 
     MessageBoxScript::answer(platform::IDYES);
     QVERIFY(::kill(::getpid(), SIGHUP) == 0);
-    QTRY_COMPARE(closes, 2);
+    QTRY_COMPARE(m_closes, 2);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(readBytes(file), QByteArray("\x88\xea\x8d\x73\x96\xda\r\nsecond!z\r\n\x8e\x4f\r\n"));
     platform::watchSessionEnd({});
@@ -721,11 +739,7 @@ void tst_faults::sigtermDuringDialog()
     QFETCH(int, signal);
     QFETCH(int, repeats);
     m_form->show(); // an earlier case may have closed it
-    int closes = 0;
-    platform::watchSessionEnd([this, &closes] {
-        ++closes;
-        return m_form->close();
-    });
+    watchCloses();
     const QString file = path(u"a.txt"_s);
     QVERIFY(writeBytes(file, "old\r\n"));
     editDocument(file);
@@ -738,7 +752,7 @@ void tst_faults::sigtermDuringDialog()
         for (int i = 0; i < repeats; ++i)
             ::kill(::getpid(), signal);
         QTest::qWait(400); // the requests arrive inside the dialog's loop
-        closesInDialog = closes;
+        closesInDialog = m_closes;
         dialog.reject();
     };
     MessageBoxScript::answer(platform::IDCANCEL);
@@ -747,15 +761,10 @@ void tst_faults::sigtermDuringDialog()
     QVERIFY(shown);
     QCOMPARE(closesInDialog, 0);
 
-    QTRY_COMPARE(closes, 1);
+    QTRY_COMPARE(m_closes, 1);
     QTest::qWait(300);
-    QCOMPARE(closes, 1);
-    QCOMPARE(MessageBoxScript::shown().size(), 1);
-    QCOMPARE(MessageBoxScript::shown()[0].text, u"現在の内容を "_s + file + u" に上書きしますか？"_s);
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(document(), doc);
-    QCOMPARE(readBytes(file), QByteArray("old\r\n"));
-    verifyResponsive();
+    QCOMPARE(m_closes, 1);
+    verifyCancelledClose(file, doc);
     platform::watchSessionEnd({});
 }
 
