@@ -724,11 +724,12 @@ void tst_faults::sigtermAsksToSave()
 
 void tst_faults::sigtermDuringDialog_data()
 {
-    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("signal"); // 0: the session manager's end of session
     QTest::addColumn<int>("repeats");
     QTest::newRow("SIGTERM") << SIGTERM << 1;
     QTest::newRow("SIGHUP") << SIGHUP << 1;
     QTest::newRow("SIGTERM three times") << SIGTERM << 3;
+    QTest::newRow("end of session") << 0 << 1;
 }
 
 // A termination request while a modal dialog is open is kept: once the
@@ -749,10 +750,15 @@ void tst_faults::sigtermDuringDialog()
     int closesInDialog = -1;
     frmLine::shownHook = [&](frmLine& dialog) {
         shown = true;
-        for (int i = 0; i < repeats; ++i)
-            ::kill(::getpid(), signal);
+        for (int i = 0; i < repeats; ++i) {
+            if (signal)
+                ::kill(::getpid(), signal);
+            else if (platform::sessionEndRequested(true))
+                closesInDialog = -2; // the logout would go on and kill the program
+        }
         QTest::qWait(400); // the requests arrive inside the dialog's loop
-        closesInDialog = m_closes;
+        if (closesInDialog != -2)
+            closesInDialog = m_closes;
         dialog.reject();
     };
     MessageBoxScript::answer(platform::IDCANCEL);
