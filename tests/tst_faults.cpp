@@ -9,9 +9,9 @@
 #include "menu/frmLine.h"
 #include "menu/frmMenu.h"
 #include "platform/commandLine.h"
+#include "platform/cp932.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
-#include "platform/cp932.h"
 #include "platform/sessionEnd.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
@@ -486,7 +486,7 @@ void tst_faults::unreadableAtStart()
     platform::setCommandForTests(std::nullopt);
 
     QVERIFY(strFileName.isEmpty());
-    QCOMPARE(vntLines, LineArray{QString()});
+    QCOMPARE(vntLines, LineArray { QString() });
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(MessageBoxScript::shown()[0].style, kStop);
     const QStringList lines = MessageBoxScript::shown()[0].text.split(u'\n');

@@ -348,7 +348,8 @@ void tst_menu::editorToldTheEncoding_data()
     QTest::newRow("pluma") << u"pluma"_s << f << QStringList { u"--encoding=SHIFT_JIS"_s, f };
     QTest::newRow("xed") << u"xed"_s << f << QStringList { u"--encoding=SHIFT_JIS"_s, f };
     QTest::newRow("kate") << u"kate"_s << f << QStringList { u"--encoding=Shift_JIS"_s, f };
-    QTest::newRow("kwrite, relative") << u"kwrite"_s << u"-n.txt"_s << QStringList { u"--encoding=Shift_JIS"_s, u"./-n.txt"_s };
+    QTest::newRow("kwrite, relative") << u"kwrite"_s << u"-n.txt"_s
+                                      << QStringList { u"--encoding=Shift_JIS"_s, u"./-n.txt"_s };
     QTest::newRow("gedit, untitled") << u"gedit"_s << QString() << QStringList {};
     QTest::newRow("mousepad takes none") << u"mousepad"_s << f << QStringList { f };
 }
