@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // The handlers that txtMain's events reach; frmMain implements them.
 class TextBoxEvents {
@@ -58,6 +59,14 @@ public:
     // True while an input method is composing text in the box.
     bool isComposing() const { return !m_preedit.isEmpty(); }
 
+    // True when the text holds a CR LF (kept as the text changes, so the
+    // line view need not search a long line after every key).
+    bool hasCrLf() const { return m_crlf > 0; }
+
+    // The part of the text the document holds, [windowStart, windowEnd).
+    int windowStart() const { return m_winStart; }
+    int windowEnd() const { return m_winEnd; }
+
     // The text as shown: a LF becomes a block separator (U+2029, its mark is
     // drawn), each other character the document would take as a line break
     // (CR, U+2028, U+2029, NUL and Qt's frame marks) one visible symbol, so
@@ -87,6 +96,8 @@ protected:
 
 private:
     void replaceRange(int from, int to, const QString& text, int caret);
+    void textEdited(int at, int removed, const QString& inserted);
+    void countAround(int from, int to, int sign);
     void onContentsChange(int from, int removed, int added);
     void onTextChanged();
     void showCaretRow();
@@ -97,12 +108,40 @@ private:
     const class QTextLayout* blockRows(const class QTextBlock& block) const;
     void ensureRows() const;
 
+    // The line's rows, broken outside the document (see TextBox.cpp).
+    struct RowKey;
+    struct Chunk {
+        int next;
+        bool complete;
+    };
+    RowKey rowKey() const;
+    bool rowsStale() const;
+    void resetRows() const;
+    Chunk breakChunk(int start, int length, std::vector<int>& out) const;
+    void extendRows(int position, int row) const;
+    void rowsEdited(int at, int removed, int added);
+    int rowIndex(int position) const;
+    void placeWindow(int anchor, int caret, bool keepColumn, bool rebuild);
+    void keepWindow();
+
+    // The window: the caret's neighbourhood of rows, which the document holds.
+    int m_winStart = 0;
+    int m_winEnd = 0;
+    bool m_windowStale = false;
+    // Row starts of the whole text, known up to m_rowsEnd.
+    mutable std::vector<int> m_rows;
+    mutable int m_rowsEnd = 0;
+    mutable bool m_rowsComplete = false;
+    mutable std::unique_ptr<RowKey> m_rowKey;
+    qsizetype m_crlf = 0;     // CR LF pairs in the text
+    qsizetype m_longRuns = 0; // words too long to look for a boundary in
+
     std::unique_ptr<LayoutDevice> m_layoutDevice;
     TextBoxEvents* m_events = nullptr;
     float m_left = 0;
     float m_width = 0;
     QString m_text;           // what the box gives back
-    QString m_display;        // what the document holds
+    QString m_display;        // what the document holds (the window shown)
     QString m_commit;         // an input method's commit, as committed
     QString m_preedit;
     int m_ownEdit = 0;        // the box itself is changing the document

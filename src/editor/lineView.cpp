@@ -38,6 +38,8 @@ void frmMain::txtMain_Change()
     if (blnLock != kFalse)
         return;
     blnChanged = kTrue;
+    if (!txtMain->hasCrLf())
+        return;
     const QString t = txtMain->Text();
     const qsizetype first = t.indexOf(kCrLf);
     if (first < 0)
