@@ -454,6 +454,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
         if (from == 0 && to == m_text.size()) {
             changed = text != m_text;
             m_text = text;
+            m_itemPos = INT_MAX;
             m_crlf = crLfCount(m_text);
             m_longRuns = longWordsAround(m_text, 0, int(m_text.size()));
             resetRows();
@@ -470,6 +471,8 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
 // Every change of the text passes here: the counts and the rows follow it.
 void TextBox::textEdited(int at, int removed, const QString& inserted)
 {
+    if (at <= m_itemPos)
+        m_itemPos = INT_MAX; // read again from the start when next asked
     countAround(at, at + removed, -1);
     m_text.replace(at, removed, inserted);
     countAround(at, at + int(inserted.size()), 1);
@@ -742,6 +745,61 @@ void TextBox::resetRows() const
     m_rowsComplete = false;
 }
 
+// Qt splits a block's text into items of one script (Common and Inherited
+// characters join the run before them), each tab its own, and cuts an item
+// every kMaxItem characters; where a cut falls can move a row's end (blanks
+// hanging at a row's end, a character pair cut in two). The rows are broken
+// from the start of the cut piece holding them, so that the cuts fall where
+// they fall in the whole line. The run is followed forward from the last
+// position asked, so breaking a line from its start reads it once.
+constexpr int kMaxItem = 4096;
+
+int TextBox::itemStart(int position) const
+{
+    if (position < m_itemPos) {
+        m_itemPos = 0;
+        m_itemRun = 0;
+        m_itemScript = QChar::Script_Common;
+    }
+    int run = m_itemRun;
+    int script = m_itemScript;
+    const QChar* t = m_text.constData();
+    const int n = int(m_text.size());
+    for (int i = m_itemPos; i < position;) {
+        char32_t c = t[i].unicode();
+        int units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && t[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(t[i], t[i + 1]);
+            units = 2;
+        }
+        if (c == u'\n' || c == u'\t') {
+            run = i + 1;
+            if (c == u'\n')
+                script = QChar::Script_Common;
+        } else {
+            const int s = QChar::script(c);
+            if (s != script && s > QChar::Script_Common) {
+                if (script <= QChar::Script_Common) {
+                    script = s;
+                } else if (!QChar::isMark(c)) {
+                    run = i;
+                    script = s;
+                }
+            }
+        }
+        i += units;
+        if (i > position) { // a pair across the position: read it again next time
+            i -= units;
+            position = i;
+            break;
+        }
+    }
+    m_itemPos = position;
+    m_itemRun = run;
+    m_itemScript = script;
+    return run + (position - run) / kMaxItem * kMaxItem;
+}
+
 // The rows from `start` (a row start) on, appended to `out`: a LF ends a
 // row; the text up to it is laid out as the document lays out its block.
 TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out) const
@@ -763,29 +821,45 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
             out.push_back(start);
             return {start + 1, false};
         }
-        QTextLayout layout(displayText(m_text.mid(start, end - start)), document()->defaultFont(),
-                           m_layoutDevice.get());
-        layout.setTextOption(document()->defaultTextOption());
+        // Laid out from the item's start, the characters before the row as
+        // a line of their own.
+        int from = itemStart(start);
         std::vector<int> starts;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(m_rowKey->width);
-            starts.push_back(line.textStart());
+        for (;;) {
+            QTextLayout layout(displayText(m_text.mid(from, end - from)), document()->defaultFont(),
+                               m_layoutDevice.get());
+            layout.setTextOption(document()->defaultTextOption());
+            starts.clear();
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (from < start) {
+                line.setNumColumns(int(QStringView(m_text).mid(from, start - from).toUcs4().size()));
+                if (line.textLength() != start - from) {
+                    layout.endLayout();
+                    from = start; // the characters made fewer glyphs: laid out from the row
+                    continue;
+                }
+                line = layout.createLine();
+            }
+            for (; line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(m_rowKey->width);
+                starts.push_back(from + line.textStart());
+            }
+            layout.endLayout();
+            break;
         }
-        layout.endLayout();
         if (whole) {
-            for (const int s : starts)
-                out.push_back(start + s);
+            out.insert(out.end(), starts.begin(), starts.end());
             return lf >= 0 ? Chunk{end + 1, false} : Chunk{n, true};
         }
-        const int limit = end - start - kLookahead;
+        const int limit = end - kLookahead;
         int taken = 0;
         for (size_t i = 0; i + 1 < starts.size() && starts[i + 1] <= limit; ++i) {
-            out.push_back(start + starts[i]);
+            out.push_back(starts[i]);
             taken = starts[i + 1];
         }
         if (taken > 0)
-            return {start + taken, false};
+            return {taken, false};
     }
 }
 

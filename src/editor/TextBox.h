@@ -118,6 +118,7 @@ private:
     bool rowsStale() const;
     void resetRows() const;
     Chunk breakChunk(int start, int length, std::vector<int>& out) const;
+    int itemStart(int position) const;
     void extendRows(int position, int row) const;
     void rowsEdited(int at, int removed, int added);
     int rowIndex(int position) const;
@@ -133,6 +134,10 @@ private:
     mutable int m_rowsEnd = 0;
     mutable bool m_rowsComplete = false;
     mutable std::unique_ptr<RowKey> m_rowKey;
+    // Where Qt's text item holding m_itemPos began, read forward from there.
+    mutable int m_itemPos = 0;
+    mutable int m_itemRun = 0;
+    mutable int m_itemScript = 0;
     qsizetype m_crlf = 0;     // CR LF pairs in the text
     qsizetype m_longRuns = 0; // words too long to look for a boundary in
 
