@@ -968,21 +968,49 @@ void TextBox::placeWindow(int anchor, int caret, bool keepColumn, bool rebuild)
     const int start = m_rows[first];
     const int column = textCursor().verticalMovementX();
     QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
-    if (rebuild || m_windowStale || start != m_winStart || end != m_winEnd) {
-        m_winStart = start;
-        m_winEnd = end;
-        m_windowStale = false;
+    if (rebuild || m_windowStale || start >= m_winEnd || end <= m_winStart) {
         QTextCursor c(document());
         c.beginEditBlock();
         c.select(QTextCursor::Document);
         c.insertText(displayText(m_text.mid(start, end - start)));
         c.endEditBlock();
+    } else if (start != m_winStart || end != m_winEnd) {
+        // Rows added and taken at the ends only: the caret the box keeps
+        // (and the column Up and Down hold to, which only it knows in full)
+        // moves with its text.
+        QTextCursor c(document());
+        c.beginEditBlock();
+        if (end > m_winEnd) {
+            c.movePosition(QTextCursor::End);
+            c.insertText(displayText(m_text.mid(m_winEnd, end - m_winEnd)));
+        } else if (end < m_winEnd) {
+            c.setPosition(end - m_winStart);
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+        c.setPosition(0);
+        if (start < m_winStart) {
+            c.insertText(displayText(m_text.mid(start, m_winStart - start)));
+        } else if (start > m_winStart) {
+            c.setPosition(start - m_winStart, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+        c.endEditBlock();
+    }
+    if (rebuild || m_windowStale || start != m_winStart || end != m_winEnd) {
+        m_winStart = start;
+        m_winEnd = end;
         m_display = document()->toRawText();
         fitWrapMode();
         m_windowStale = false;
         m_rowsKnown = false; // laid out again as the caret is placed
     }
-    QTextCursor w = textCursor();
+    const QTextCursor now = textCursor();
+    if (!rebuild && now.anchor() == anchor - start && now.position() == caret - start) {
+        showCaretRow();
+        return;
+    }
+    QTextCursor w = now;
     w.setPosition(anchor - start);
     w.setPosition(caret - start, QTextCursor::KeepAnchor);
     if (keepColumn)
