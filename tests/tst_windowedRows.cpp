@@ -40,21 +40,22 @@ QList<QPair<const char*, QString>> longLines()
     for (int i = 0; blanks.size() < 40'000; ++i)
         blanks += u"word"_s + QString(i % 9 == 0 ? 700 : 1 + i % 4, u' ');
     return {
-        {"ASCII words", words},
-        {"long words", longWords},
-        {"a word too long for boundaries", repeatedTo(u"x"_s, 3000) + u' ' + words.left(8000)},
-        {"Japanese", repeatedTo(u"日本語の文章を一行に長く書き続けると、表示行に折り返されます。ｶﾀｶﾅ"_s, 12'000)},
-        {"Japanese and ASCII", repeatedTo(u"漢字かな交じり text with words と「括弧」、"_s, 12'000)},
-        {"lone CR and LF", breaks},
-        {"blank runs", blanks},
-        {"outside the BMP", repeatedTo(u"😀 ab😀😀cd "_s, 12'000)},
+        { "ASCII words", words },
+        { "long words", longWords },
+        { "a word too long for boundaries", repeatedTo(u"x"_s, 3000) + u' ' + words.left(8000) },
+        { "Japanese", repeatedTo(u"日本語の文章を一行に長く書き続けると、表示行に折り返されます。ｶﾀｶﾅ"_s, 12'000) },
+        { "Japanese and ASCII", repeatedTo(u"漢字かな交じり text with words と「括弧」、"_s, 12'000) },
+        { "lone CR and LF", breaks },
+        { "blank runs", blanks },
+        { "outside the BMP", repeatedTo(u"😀 ab😀😀cd "_s, 12'000) },
     };
 }
 
 // A plain box set up as txtMain, holding the whole line.
 class Reference : public QPlainTextEdit {
 public:
-    explicit Reference(const TextBox& box, QWidget* parent) : QPlainTextEdit(parent)
+    explicit Reference(const TextBox& box, QWidget* parent)
+        : QPlainTextEdit(parent)
     {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -170,7 +171,7 @@ void tst_windowedRows::rowsOfTheWholeLine_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("columns");
     for (const auto& [name, text] : longLines()) {
-        for (int columns : {9, 37, 90})
+        for (int columns : { 9, 37, 90 })
             QTest::addRow("%s, %d columns", name, columns) << text << columns;
     }
 }
@@ -203,10 +204,9 @@ void tst_windowedRows::editsAtTheWindowsEdges_data()
     const struct {
         const char* name;
         Edit edit;
-    } edits[] = {{"type", Edit::Type},           {"type a blank", Edit::TypeBlank},
-                 {"Backspace", Edit::Backspace}, {"Delete", Edit::Delete},
-                 {"put a LF in", Edit::PutLf},   {"delete a selection", Edit::DeleteSelection},
-                 {"paste", Edit::Paste}};
+    } edits[] = { { "type", Edit::Type }, { "type a blank", Edit::TypeBlank }, { "Backspace", Edit::Backspace },
+        { "Delete", Edit::Delete }, { "put a LF in", Edit::PutLf }, { "delete a selection", Edit::DeleteSelection },
+        { "paste", Edit::Paste } };
     for (const auto& [name, text] : lines) {
         // Qt cuts a run of one script into items of 4096 characters counted
         // from the run's start, and a row ending at a cut may end elsewhere
@@ -229,8 +229,8 @@ void tst_windowedRows::editsAtTheWindowsEdges()
     box->setSelStart(int(text.size()) / 2);
     Reference ref(*box, window);
     // Distances from the window's end and start, inside and at its edge.
-    for (int d : {0, 1, 2, 30, 150, 199, 200, 201, 260, 400, 599, 601}) {
-        for (bool atEnd : {true, false}) {
+    for (int d : { 0, 1, 2, 30, 150, 199, 200, 201, 260, 400, 599, 601 }) {
+        for (bool atEnd : { true, false }) {
             const int at = atEnd ? box->windowEnd() - d : box->windowStart() + d;
             box->setSelStart(at);
             const int caret = box->SelStart();
@@ -248,7 +248,7 @@ void tst_windowedRows::editsAtTheWindowsEdges()
                 QTest::keyClick(box, Qt::Key_Backspace);
                 if (caret > 0)
                     expected.remove(caret - (expected.at(caret - 1).isLowSurrogate() ? 2 : 1),
-                                    expected.at(caret - 1).isLowSurrogate() ? 2 : 1);
+                        expected.at(caret - 1).isLowSurrogate() ? 2 : 1);
                 break;
             case Edit::Delete:
                 QTest::keyClick(box, Qt::Key_Delete);
@@ -315,10 +315,9 @@ void tst_windowedRows::keysMoveAsInTheWholeLine()
         Qt::Key key;
         int times;
         Qt::KeyboardModifiers mods;
-    } steps[] = {{Qt::Key_Down, 300, {}},    {Qt::Key_End, 1, {}},      {Qt::Key_Up, 120, {}},
-                 {Qt::Key_Home, 1, {}},      {Qt::Key_Right, 900, {}},  {Qt::Key_Down, 40, Qt::ShiftModifier},
-                 {Qt::Key_Left, 1, {}},      {Qt::Key_PageDown, 60, {}}, {Qt::Key_Up, 200, {}},
-                 {Qt::Key_Left, 700, {}}};
+    } steps[] = { { Qt::Key_Down, 300, {} }, { Qt::Key_End, 1, {} }, { Qt::Key_Up, 120, {} }, { Qt::Key_Home, 1, {} },
+        { Qt::Key_Right, 900, {} }, { Qt::Key_Down, 40, Qt::ShiftModifier }, { Qt::Key_Left, 1, {} },
+        { Qt::Key_PageDown, 60, {} }, { Qt::Key_Up, 200, {} }, { Qt::Key_Left, 700, {} } };
     int step = 0;
     for (const auto& s : steps) {
         for (int i = 0; i < s.times; ++i) {
@@ -326,7 +325,7 @@ void tst_windowedRows::keysMoveAsInTheWholeLine()
             const QTextCursor r = ref.textCursor();
             const QString where = u"step %1, key %2"_s.arg(step).arg(i);
             QVERIFY2(box->SelStart() == r.selectionStart(),
-                     qPrintable(where + u": %1 against %2"_s.arg(box->SelStart()).arg(r.selectionStart())));
+                qPrintable(where + u": %1 against %2"_s.arg(box->SelStart()).arg(r.selectionStart())));
             QVERIFY2(box->SelText().size() == r.selectionEnd() - r.selectionStart(), qPrintable(where));
             QVERIFY2(box->editCaret() == r.position(), qPrintable(where));
         }

@@ -4,9 +4,9 @@
 #include "window/Label.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -33,14 +33,22 @@ constexpr char16_t kBlockBreak = 0x2029;
 char16_t shownAs(char16_t c)
 {
     switch (c) {
-    case u'\0': return u'\u2400';   // SYMBOL FOR NULL
-    case u'\n': return kBlockBreak;
-    case u'\r': return u'\u240D';   // SYMBOL FOR CARRIAGE RETURN
-    case 0x2028: return u'\u2424';  // SYMBOL FOR NEWLINE
-    case 0x2029: return u'\u00B6';  // PILCROW SIGN
-    case 0xFDD0: return u'\uFFFD';  // Qt's frame marks
-    case 0xFDD1: return u'\uFFFD';
-    default: return c;
+    case u'\0':
+        return u'\u2400'; // SYMBOL FOR NULL
+    case u'\n':
+        return kBlockBreak;
+    case u'\r':
+        return u'\u240D'; // SYMBOL FOR CARRIAGE RETURN
+    case 0x2028:
+        return u'\u2424'; // SYMBOL FOR NEWLINE
+    case 0x2029:
+        return u'\u00B6'; // PILCROW SIGN
+    case 0xFDD0:
+        return u'\uFFFD'; // Qt's frame marks
+    case 0xFDD1:
+        return u'\uFFFD';
+    default:
+        return c;
     }
 }
 
@@ -74,78 +82,141 @@ int designKeyCode(const QKeyEvent& e)
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
         return 112 + (k - Qt::Key_F1);
     switch (k) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Clear: return 12;
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Clear:
+        return 12;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Kanji: return 25;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Henkan: return 28;
-    case Qt::Key_Muhenkan: return 29;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Print: return 44;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Meta: return 91;
-    case Qt::Key_Menu: return 93;
-    case Qt::Key_Sleep: return 95;
-    case Qt::Key_Back: return 166;
-    case Qt::Key_Forward: return 167;
-    case Qt::Key_Refresh: return 168;
-    case Qt::Key_Stop: return 169;
-    case Qt::Key_Search: return 170;
-    case Qt::Key_Favorites: return 171;
-    case Qt::Key_HomePage: return 172;
-    case Qt::Key_VolumeMute: return 173;
-    case Qt::Key_VolumeDown: return 174;
-    case Qt::Key_VolumeUp: return 175;
-    case Qt::Key_MediaNext: return 176;
-    case Qt::Key_MediaPrevious: return 177;
-    case Qt::Key_MediaStop: return 178;
+    case Qt::Key_AltGr:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Kanji:
+        return 25;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Henkan:
+        return 28;
+    case Qt::Key_Muhenkan:
+        return 29;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Print:
+        return 44;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Meta:
+        return 91;
+    case Qt::Key_Menu:
+        return 93;
+    case Qt::Key_Sleep:
+        return 95;
+    case Qt::Key_Back:
+        return 166;
+    case Qt::Key_Forward:
+        return 167;
+    case Qt::Key_Refresh:
+        return 168;
+    case Qt::Key_Stop:
+        return 169;
+    case Qt::Key_Search:
+        return 170;
+    case Qt::Key_Favorites:
+        return 171;
+    case Qt::Key_HomePage:
+        return 172;
+    case Qt::Key_VolumeMute:
+        return 173;
+    case Qt::Key_VolumeDown:
+        return 174;
+    case Qt::Key_VolumeUp:
+        return 175;
+    case Qt::Key_MediaNext:
+        return 176;
+    case Qt::Key_MediaPrevious:
+        return 177;
+    case Qt::Key_MediaStop:
+        return 178;
     case Qt::Key_MediaPlay:
-    case Qt::Key_MediaTogglePlayPause: return 179;
-    case Qt::Key_LaunchMail: return 180;
-    case Qt::Key_LaunchMedia: return 181;
-    case Qt::Key_Asterisk: return (e.modifiers() & Qt::KeypadModifier) ? 106 : 186;
-    case Qt::Key_Plus: return (e.modifiers() & Qt::KeypadModifier) ? 107 : 187;
-    case Qt::Key_Minus: return (e.modifiers() & Qt::KeypadModifier) ? 109 : 189;
-    case Qt::Key_Period: return (e.modifiers() & Qt::KeypadModifier) ? 110 : 190;
-    case Qt::Key_Slash: return (e.modifiers() & Qt::KeypadModifier) ? 111 : 191;
-    case Qt::Key_NumLock: return 144;
-    case Qt::Key_ScrollLock: return 145;
+    case Qt::Key_MediaTogglePlayPause:
+        return 179;
+    case Qt::Key_LaunchMail:
+        return 180;
+    case Qt::Key_LaunchMedia:
+        return 181;
+    case Qt::Key_Asterisk:
+        return (e.modifiers() & Qt::KeypadModifier) ? 106 : 186;
+    case Qt::Key_Plus:
+        return (e.modifiers() & Qt::KeypadModifier) ? 107 : 187;
+    case Qt::Key_Minus:
+        return (e.modifiers() & Qt::KeypadModifier) ? 109 : 189;
+    case Qt::Key_Period:
+        return (e.modifiers() & Qt::KeypadModifier) ? 110 : 190;
+    case Qt::Key_Slash:
+        return (e.modifiers() & Qt::KeypadModifier) ? 111 : 191;
+    case Qt::Key_NumLock:
+        return 144;
+    case Qt::Key_ScrollLock:
+        return 145;
     case Qt::Key_Semicolon:
-    case Qt::Key_Colon: return 186;
-    case Qt::Key_Equal: return 187;
-    case Qt::Key_Comma: return 188;
-    case Qt::Key_At: return 192;
-    case Qt::Key_BracketLeft: return 219;
+    case Qt::Key_Colon:
+        return 186;
+    case Qt::Key_Equal:
+        return 187;
+    case Qt::Key_Comma:
+        return 188;
+    case Qt::Key_At:
+        return 192;
+    case Qt::Key_BracketLeft:
+        return 219;
     case Qt::Key_Backslash:
-    case Qt::Key_yen: return 220;
-    case Qt::Key_BracketRight: return 221;
+    case Qt::Key_yen:
+        return 220;
+    case Qt::Key_BracketRight:
+        return 221;
     case Qt::Key_Apostrophe:
-    case Qt::Key_AsciiCircum: return 222;
-    case Qt::Key_Underscore: return 226;
-    case Qt::Key_Eisu_toggle: return 240;
-    case Qt::Key_Hiragana_Katakana: return 242;
+    case Qt::Key_AsciiCircum:
+        return 222;
+    case Qt::Key_Underscore:
+        return 226;
+    case Qt::Key_Eisu_toggle:
+        return 240;
+    case Qt::Key_Hiragana_Katakana:
+        return 242;
     case Qt::Key_Zenkaku_Hankaku:
     case Qt::Key_Zenkaku:
-    case Qt::Key_Hankaku: return 244;
+    case Qt::Key_Hankaku:
+        return 244;
     default:
         // keys of an input method's keyboard type; others have no code
         return e.text().isEmpty() ? kOtherKey : 229;
@@ -156,13 +227,19 @@ int designKeyCode(const QKeyEvent& e)
 int characterCode(const QKeyEvent& e)
 {
     switch (e.key()) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Delete: return 0;
-    default: break;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Delete:
+        return 0;
+    default:
+        break;
     }
     const Qt::KeyboardModifiers m = e.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (m == Qt::ControlModifier && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
@@ -275,12 +352,12 @@ constexpr int kEditChunk = kLookahead + 256;
 // characters each side of the caret (or selection), at most kWindowRowsMax
 // rows; it moves when the caret comes within kEdgeRows rows or kEdgeChars
 // characters of an end that is not the text's. A word jump or word delete
-// stops at the window's end; words here are shorter than kWindowChars.
+// stops at the window's end, which is at least kEdgeChars away.
 constexpr int kWindowRows = 8;
 constexpr int kWindowRowsMax = 64;
-constexpr int kWindowChars = 600;
+constexpr int kWindowChars = 320;
 constexpr int kEdgeRows = 4;
-constexpr int kEdgeChars = 200;
+constexpr int kEdgeChars = 100;
 
 } // namespace
 
@@ -290,7 +367,11 @@ constexpr int kEdgeChars = 200;
 // figures as read before each event the box handles and each own edit.
 class TextBox::LayoutDevice : public QPaintDevice {
 public:
-    explicit LayoutDevice(const QWidget* source) : m_source(source) { refresh(); }
+    explicit LayoutDevice(const QWidget* source)
+        : m_source(source)
+    {
+        refresh();
+    }
 
     void refresh()
     {
@@ -307,18 +388,30 @@ protected:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmDpiX: return m_logicalX;
-        case PdmDpiY: return m_logicalY;
-        case PdmPhysicalDpiX: return m_physicalX;
-        case PdmPhysicalDpiY: return m_physicalY;
-        case PdmDevicePixelRatio: return qRound(m_ratio);
-        case PdmDevicePixelRatioScaled: return qRound(m_ratio * devicePixelRatioFScale());
-        case PdmWidth: return m_source->width();
-        case PdmHeight: return m_source->height();
-        case PdmWidthMM: return m_source->widthMM();
-        case PdmHeightMM: return m_source->heightMM();
-        case PdmNumColors: return m_source->colorCount();
-        case PdmDepth: return m_source->depth();
+        case PdmDpiX:
+            return m_logicalX;
+        case PdmDpiY:
+            return m_logicalY;
+        case PdmPhysicalDpiX:
+            return m_physicalX;
+        case PdmPhysicalDpiY:
+            return m_physicalY;
+        case PdmDevicePixelRatio:
+            return qRound(m_ratio);
+        case PdmDevicePixelRatioScaled:
+            return qRound(m_ratio * devicePixelRatioFScale());
+        case PdmWidth:
+            return m_source->width();
+        case PdmHeight:
+            return m_source->height();
+        case PdmWidthMM:
+            return m_source->widthMM();
+        case PdmHeightMM:
+            return m_source->heightMM();
+        case PdmNumColors:
+            return m_source->colorCount();
+        case PdmDepth:
+            return m_source->depth();
         }
         return 0;
     }
@@ -344,7 +437,8 @@ QString TextBox::displayText(const QString& text)
 }
 
 TextBox::TextBox(QWidget* parent)
-    : QPlainTextEdit(parent), m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
+    : QPlainTextEdit(parent)
+    , m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -454,7 +548,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
         if (from == 0 && to == m_text.size()) {
             changed = text != m_text;
             m_text = text;
-            m_itemPos = INT_MAX;
+            m_items.clear();
             m_crlf = crLfCount(m_text);
             m_longRuns = longWordsAround(m_text, 0, int(m_text.size()));
             resetRows();
@@ -471,9 +565,13 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
 // Every change of the text passes here: the counts and the rows follow it.
 void TextBox::textEdited(int at, int removed, const QString& inserted)
 {
-    if (at <= m_itemPos)
-        m_itemPos = INT_MAX; // read again from the start when next asked
+    // Item starts read at or after the edit no longer hold.
+    std::erase_if(m_items, [at](const ItemState& known) { return known.position >= at; });
     countAround(at, at + removed, -1);
+    // Room to grow, so that keys in a long line do not copy it each time.
+    const qsizetype grown = m_text.size() + inserted.size() - removed;
+    if (grown > m_text.capacity())
+        m_text.reserve(grown + qMax<qsizetype>(inserted.size(), m_text.size() / 16));
     m_text.replace(at, removed, inserted);
     countAround(at, at + int(inserted.size()), 1);
     rowsEdited(at, removed, int(inserted.size()));
@@ -513,7 +611,7 @@ void TextBox::onContentsChange(int from, int removed, int added)
             ++from;
         int tail = 0;
         while (tail < oldLen - from && tail < newLen - from
-               && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
+            && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
             ++tail;
         rem = oldLen - from - tail;
         add = newLen - from - tail;
@@ -567,8 +665,8 @@ void TextBox::onContentsChange(int from, int removed, int added)
 
 void TextBox::fitWrapMode()
 {
-    const QTextOption::WrapMode mode = m_longRuns > 0 ? QTextOption::WrapAnywhere
-                                                      : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const QTextOption::WrapMode mode
+        = m_longRuns > 0 ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (wordWrapMode() != mode) {
         setWordWrapMode(mode);
         // The window's first row may now begin elsewhere.
@@ -723,13 +821,8 @@ TextBox::RowKey TextBox::rowKey() const
     width -= 2 * doc->documentMargin();
     if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
         width -= QFontMetrics(doc->defaultFont()).horizontalAdvance(QChar(0x21B5));
-    return {width,
-            doc->defaultFont(),
-            int(option.wrapMode()),
-            int(option.flags()),
-            option.tabStopDistance(),
-            m_layoutDevice->logicalDpiX(),
-            m_layoutDevice->logicalDpiY()};
+    return { width, doc->defaultFont(), int(option.wrapMode()), int(option.flags()), option.tabStopDistance(),
+        m_layoutDevice->logicalDpiX(), m_layoutDevice->logicalDpiY() };
 }
 
 bool TextBox::rowsStale() const
@@ -756,16 +849,17 @@ constexpr int kMaxItem = 4096;
 
 int TextBox::itemStart(int position) const
 {
-    if (position < m_itemPos) {
-        m_itemPos = 0;
-        m_itemRun = 0;
-        m_itemScript = QChar::Script_Common;
+    // The last state read at or before the position.
+    ItemState from { 0, 0, QChar::Script_Common };
+    for (const ItemState& known : m_items) {
+        if (known.position <= position && known.position >= from.position)
+            from = known;
     }
-    int run = m_itemRun;
-    int script = m_itemScript;
+    int run = from.run;
+    int script = from.script;
     const QChar* t = m_text.constData();
     const int n = int(m_text.size());
-    for (int i = m_itemPos; i < position;) {
+    for (int i = from.position; i < position;) {
         char32_t c = t[i].unicode();
         int units = 1;
         if (QChar::isHighSurrogate(c) && i + 1 < n && t[i + 1].isLowSurrogate()) {
@@ -794,9 +888,9 @@ int TextBox::itemStart(int position) const
             break;
         }
     }
-    m_itemPos = position;
-    m_itemRun = run;
-    m_itemScript = script;
+    if (m_items.size() >= 8)
+        m_items.erase(m_items.begin());
+    m_items.push_back({ position, run, script });
     return run + (position - run) / kMaxItem * kMaxItem;
 }
 
@@ -807,7 +901,7 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
     const int n = int(m_text.size());
     if (start >= n) {
         out.push_back(start); // the empty row after a final LF, or of no text
-        return {n, true};
+        return { n, true };
     }
     for (qint64 span = qMax(length, kChunk);; span *= 2) {
         int end = int(qMin<qint64>(n, start + span));
@@ -819,15 +913,19 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
             --end;
         if (end == start) {
             out.push_back(start);
-            return {start + 1, false};
+            return { start + 1, false };
         }
         // Laid out from the item's start, the characters before the row as
         // a line of their own.
+        // Without a cut of Qt's between the row and the piece's end the
+        // layout may begin at the row.
         int from = itemStart(start);
+        if (from + kMaxItem >= end && end - start < kMaxItem)
+            from = start;
         std::vector<int> starts;
         for (;;) {
-            QTextLayout layout(displayText(m_text.mid(from, end - from)), document()->defaultFont(),
-                               m_layoutDevice.get());
+            QTextLayout layout(
+                displayText(m_text.mid(from, end - from)), document()->defaultFont(), m_layoutDevice.get());
             layout.setTextOption(document()->defaultTextOption());
             starts.clear();
             layout.beginLayout();
@@ -850,7 +948,7 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
         }
         if (whole) {
             out.insert(out.end(), starts.begin(), starts.end());
-            return lf >= 0 ? Chunk{end + 1, false} : Chunk{n, true};
+            return lf >= 0 ? Chunk { end + 1, false } : Chunk { n, true };
         }
         const int limit = end - kLookahead;
         int taken = 0;
@@ -859,7 +957,7 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
             taken = starts[i + 1];
         }
         if (taken > 0)
-            return {taken, false};
+            return { taken, false };
     }
 }
 
@@ -1106,15 +1204,15 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     // The document holds only the window: its ends are not the text's.
-    const bool toStart = event->matches(QKeySequence::MoveToStartOfDocument)
-        || event->matches(QKeySequence::SelectStartOfDocument);
-    const bool toEnd = event->matches(QKeySequence::MoveToEndOfDocument)
-        || event->matches(QKeySequence::SelectEndOfDocument);
+    const bool toStart
+        = event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::SelectStartOfDocument);
+    const bool toEnd
+        = event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
     if ((toStart || toEnd) && (m_winStart > 0 || m_winEnd < m_text.size())) {
         event->accept();
         const int target = toStart ? 0 : int(m_text.size());
-        const bool select = event->matches(QKeySequence::SelectStartOfDocument)
-            || event->matches(QKeySequence::SelectEndOfDocument);
+        const bool select
+            = event->matches(QKeySequence::SelectStartOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
         placeWindow(select ? m_winStart + textCursor().anchor() : target, target, false, false);
         return;
     }
@@ -1145,8 +1243,7 @@ void TextBox::mouseReleaseEvent(QMouseEvent* event)
     if (m_events) {
         const QPointF p = event->position();
         m_events->txtMain_MouseUp(buttonValue(event->button()), shiftMask(event->modifiers()),
-                                  float(platform::pixelsToTwips(int(p.x()))),
-                                  float(platform::pixelsToTwips(int(p.y()))));
+            float(platform::pixelsToTwips(int(p.x()))), float(platform::pixelsToTwips(int(p.y()))));
     }
 }
 

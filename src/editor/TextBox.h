@@ -134,24 +134,28 @@ private:
     mutable int m_rowsEnd = 0;
     mutable bool m_rowsComplete = false;
     mutable std::unique_ptr<RowKey> m_rowKey;
-    // Where Qt's text item holding m_itemPos began, read forward from there.
-    mutable int m_itemPos = 0;
-    mutable int m_itemRun = 0;
-    mutable int m_itemScript = 0;
-    qsizetype m_crlf = 0;     // CR LF pairs in the text
+    // Where Qt's text items began, at the last positions asked (each read
+    // forward from the one before it).
+    struct ItemState {
+        int position;
+        int run;
+        int script;
+    };
+    mutable std::vector<ItemState> m_items;
+    qsizetype m_crlf = 0; // CR LF pairs in the text
     qsizetype m_longRuns = 0; // words too long to look for a boundary in
 
     std::unique_ptr<LayoutDevice> m_layoutDevice;
     TextBoxEvents* m_events = nullptr;
     float m_left = 0;
     float m_width = 0;
-    QString m_text;           // what the box gives back
-    QString m_display;        // what the document holds (the window shown)
-    QString m_commit;         // an input method's commit, as committed
+    QString m_text; // what the box gives back
+    QString m_display; // what the document holds (the window shown)
+    QString m_commit; // an input method's commit, as committed
     QString m_preedit;
-    int m_ownEdit = 0;        // the box itself is changing the document
+    int m_ownEdit = 0; // the box itself is changing the document
     bool m_normalize = false; // a break reached the document unmapped
-    bool m_dirty = false;     // the text changed since Change was last raised
+    bool m_dirty = false; // the text changed since Change was last raised
     bool m_scrolling = false;
     mutable bool m_rowsKnown = false; // every block is laid out
     mutable bool m_layingOut = false;
