@@ -3,7 +3,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlPublic.h"
 #include "menu/frmMenu.h"
-#include "platform/commandLine.h"
+#include "platform/base/commandLine.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/tray.h"

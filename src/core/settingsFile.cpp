@@ -2,8 +2,8 @@
 // file lives.
 #include "core/mdlFunction.h"
 
-#include "platform/cp932.h"
-#include "platform/profile.h"
+#include "platform/base/cp932.h"
+#include "platform/base/profile.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 // ReadLines and WriteLines: the one definition of the text file format.
 #include "core/mdlFunction.h"
 
-#include "platform/cp932.h"
-#include "platform/fileReplace.h"
+#include "platform/base/cp932.h"
+#include "platform/base/fileReplace.h"
 
 #include <QCoreApplication>
 #include <QFile>

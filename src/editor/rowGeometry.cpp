@@ -1,6 +1,6 @@
 // Display rows of the wrapped current line, asked of the edit control: row
 // offsets come in bytes of the CP932 form and are turned into characters.
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 #include "platform/editControl.h"
 #include "window/frmMain.h"
 

@@ -1,10 +1,10 @@
 // frmLine: the modal go-to-line dialog, and the menu command that opens it.
 #include "menu/frmLine.h"
 
+#include "core/lineNumberInput.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "menu/frmMenu.h"
-#include "menu/lineNumberInput.h"
 #include "platform/messageBox.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"

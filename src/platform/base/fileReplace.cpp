@@ -1,4 +1,4 @@
-#include "platform/fileReplace.h"
+#include "platform/base/fileReplace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +19,11 @@ namespace {
 qint64 roomForRewrite(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct statvfs fs {};
+    struct statvfs fs { };
     if (::statvfs(native.constData(), &fs) != 0)
         return -1;
     qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize);
-    struct stat st {};
+    struct stat st { };
     if (::stat(native.constData(), &st) == 0)
         room += qint64(st.st_blocks) * 512;
     return room;

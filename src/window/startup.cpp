@@ -2,7 +2,7 @@
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "menu/frmMenu.h"
-#include "platform/commandLine.h"
+#include "platform/base/commandLine.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"

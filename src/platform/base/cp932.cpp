@@ -1,6 +1,6 @@
 // Code page 932 by table lookup; the tables are iconv's own CP932 mapping,
 // generated at build time (tools/gen_cp932_tables.cpp).
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <emmintrin.h>
 

@@ -1,5 +1,5 @@
 // The command line from QCoreApplication and the file test over stat(2).
-#include "platform/commandLine.h"
+#include "platform/base/commandLine.h"
 
 #include <QCoreApplication>
 #include <QFile>
