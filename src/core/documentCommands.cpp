@@ -1,15 +1,17 @@
 // The document commands of the menu: New, Open, Save, Save as, Reopen, and
 // the drop of files onto the text box.
+#include "core/documentCommands.h"
+
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
-#include "menu/frmMenu.h"
-#include "platform/messageBox.h"
-#include "window/frmMain.h"
+#include "platform/base/messageBoxStyle.h"
 
 using namespace Qt::StringLiterals;
 using namespace mdlPublic;
 
-void frmMenu::mnuMenuNew_Click()
+namespace documentCommands {
+
+void New()
 {
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
@@ -21,7 +23,7 @@ void frmMenu::mnuMenuNew_Click()
     ShowLine(QString());
 }
 
-void frmMenu::mnuMenuOpen_Click()
+void Open()
 {
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
@@ -32,12 +34,12 @@ void frmMenu::mnuMenuOpen_Click()
     OpenFileOrRestore(nameBefore);
 }
 
-void frmMenu::mnuMenuSave_Click()
+void Save()
 {
     SaveCheck(kTrue, kTrue);
 }
 
-void frmMenu::mnuMenuSaveas_Click()
+void SaveAs()
 {
     const QString nameBefore = strFileName;
     const Flag changedBefore = blnChanged;
@@ -49,15 +51,15 @@ void frmMenu::mnuMenuSaveas_Click()
     }
 }
 
-void frmMenu::mnuMenuReopen_Click()
+void Reopen()
 {
-    const int answer = platform::MessageBox(documentDialogs::Owner(),
+    const int answer = documentDialogs::MessageBox(
         u"現在のデータを破棄し同ファイルを再読み込みしますか？"_s, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
     if (answer == platform::IDYES)
         OpenFile();
 }
 
-void frmMain::txtMain_OLEDragDrop(const QStringList& files)
+void Drop(const QStringList& files)
 {
     // Dragged text, or an entry that names no local file: nothing to open.
     if (files.isEmpty() || files.first().isEmpty())
@@ -68,3 +70,5 @@ void frmMain::txtMain_OLEDragDrop(const QStringList& files)
     strFileName = files.first();
     OpenFileOrRestore(nameBefore);
 }
+
+} // namespace documentCommands

@@ -1,5 +1,5 @@
-// Shared routines: the line array, text files, the settings file, the file
-// dialogs and the properties view.
+// Shared routines: the line array, text files and the settings file (the file
+// dialogs and the properties view are in menu/fileDialogs.h).
 #pragma once
 
 #include "core/mdlPublic.h"
@@ -8,8 +8,6 @@
 
 #include <exception>
 #include <optional>
-
-class QWidget;
 
 namespace mdlFunction {
 
@@ -47,12 +45,5 @@ QString SettingsPath();
 QString GetIni(const QString& file, const QString& section, const QString& key, const QString& def);
 // Writes one value; false when the file could not be written.
 bool WriteIni(const QString& file, const QString& section, const QString& key, const QString& value);
-
-// File dialogs: the full path chosen, or "" for Cancel or failure. filter is
-// description/pattern pairs separated by NUL characters.
-QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& title);
-QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title);
-// Shows the file's properties without blocking and without any error.
-void ShowProperties(QWidget* hwndOwner, const QString& path);
 
 } // namespace mdlFunction

@@ -23,11 +23,10 @@ inline Flag blnChanged = kFalse;
 inline Flag blnLock = kFalse;
 inline int intAnchor = 0;
 
-// Puts a line into txtMain without counting it as an edit (editor/lineView.cpp).
+// The installed DocumentView's ShowLine, WriteBack and ShowLineNumber
+// (core/documentView.h); nothing without a view.
 void ShowLine(const QString& value);
-// vntLines(intLine) takes the text of txtMain (editor/lineView.cpp).
 void WriteBack();
-// Shows intLine + 1 in lblLine (editor/lineView.cpp).
 void ShowLineNumber();
 
 // The save gate (core/saveCheck.cpp): kTrue when the caller may go on.
@@ -38,12 +37,6 @@ void OpenFile();
 // read, strFileName becomes nameOnFailure again and nothing else changes.
 // kTrue once the file is read (core/openFile.cpp).
 Flag OpenFileOrRestore(const QString& nameOnFailure);
-
-// Copies lines first..second to the clipboard (editor/lineCopy.cpp).
-void CopyLines(const int& first, const int& second);
-
-// Topmost or not, keeping place and size, showing the window (window/windowMode.cpp).
-void SetTopMost(Flag flag);
 
 // Resets the document state to its values before the start-up (for tests).
 void ResetState();

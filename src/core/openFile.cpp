@@ -27,7 +27,7 @@ int StartLine(const QString& path, const LineArray& lines)
 Flag OpenFileOrRestore(const QString& nameOnFailure)
 {
     if (strFileName.isEmpty())
-        strFileName = mdlFunction::OpenDialog(documentDialogs::Owner(), documentDialogs::Filter(), u"ファイルを開く"_s);
+        strFileName = documentDialogs::OpenDialog(documentDialogs::Filter(), u"ファイルを開く"_s);
     if (strFileName.isEmpty())
         return kFalse;
     LineArray lines;

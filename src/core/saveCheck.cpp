@@ -2,7 +2,7 @@
 // ends, and the saving itself for Save and Save as.
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
-#include "platform/messageBox.h"
+#include "platform/base/messageBoxStyle.h"
 
 #include <QFileInfo>
 
@@ -15,8 +15,7 @@ int AskToSave()
 {
     const QString text = strFileName.isEmpty() ? u"現在の内容を保存しますか？"_s
                                                : u"現在の内容を "_s + strFileName + u" に上書きしますか？"_s;
-    return platform::MessageBox(
-        documentDialogs::Owner(), text, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
+    return documentDialogs::MessageBox(text, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
 }
 
 // The ".txt" rule can aim at a file the user never chose; replacing one
@@ -25,7 +24,7 @@ bool MayReplaceAppendedName(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    const int answer = platform::MessageBox(documentDialogs::Owner(), path + u" は既に存在します。上書きしますか？"_s,
+    const int answer = documentDialogs::MessageBox(path + u" は既に存在します。上書きしますか？"_s,
         platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
@@ -37,8 +36,7 @@ bool Save()
 {
     QString target = strFileName;
     if (target.isEmpty())
-        target = mdlFunction::SaveDialog(
-            documentDialogs::Owner(), u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s);
+        target = documentDialogs::SaveDialog(u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s);
     if (target.isEmpty())
         return false;
     // The whole path is searched, folder names included.

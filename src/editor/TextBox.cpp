@@ -1,7 +1,7 @@
 #include "editor/TextBox.h"
 
+#include "editor/Label.h"
 #include "platform/twips.h"
-#include "window/Label.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>

@@ -1,8 +1,8 @@
 // The KeyDown handler of txtMain: line keys at the edges of the current line
 // and the shortcut keys, tested in one sequence; the label follows every key.
 #include "core/mdlFunction.h"
+#include "editor/lineEditor.h"
 #include "menu/frmMenu.h"
-#include "window/frmMain.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +25,7 @@ constexpr int kCtrlMask = 2;
 constexpr float kWidthStep = 100;
 } // namespace
 
-void frmMain::txtMain_KeyDown(int& KeyCode, int Shift)
+void LineEditor::txtMain_KeyDown(int& KeyCode, int Shift)
 {
     using namespace mdlPublic;
     using mdlFunction::InsertItem;
@@ -118,7 +118,7 @@ void frmMain::txtMain_KeyDown(int& KeyCode, int Shift)
             blnChanged = kTrue;
         }
     } else if (KeyCode == vbKeyEscape) {
-        if (isVisible())
+        if (isShown())
             frmMenu::instance()->mnuMenuWindowSubClick(2);
     } else if (KeyCode == vbKeyN && ctrl) {
         frmMenu::instance()->mnuMenuNewClick();

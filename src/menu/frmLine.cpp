@@ -8,7 +8,6 @@
 #include "platform/messageBox.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
-#include "window/frmMain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -118,8 +117,8 @@ void frmMenu::mnuMenuLine_Click()
 {
     mdlPublic::WriteBack();
     // On the heap and guarded: the owner may go away while the loop runs.
-    QPointer<frmLine> dialog = new frmLine(frmMain::instance());
+    QPointer<frmLine> dialog = new frmLine(ownerWindow);
     dialog->exec();
     delete dialog.data();
-    platform::returnFocus(frmMain::instance());
+    platform::returnFocus(ownerWindow);
 }

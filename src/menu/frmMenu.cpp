@@ -2,9 +2,10 @@
 // Open in the text editor, and Exit.
 #include "menu/frmMenu.h"
 
+#include "core/documentCommands.h"
 #include "core/mdlFunction.h"
+#include "menu/fileDialogs.h"
 #include "platform/shell.h"
-#include "window/frmMain.h"
 
 #include <QAction>
 #include <QCursor>
@@ -133,7 +134,33 @@ void frmMenu::mnuMenuFilename_Click()
 {
     if (mdlPublic::strFileName.isEmpty())
         return;
-    mdlFunction::ShowProperties(frmMain::instance(), mdlPublic::strFileName);
+    mdlFunction::ShowProperties(ownerWindow, mdlPublic::strFileName);
+}
+
+// The document commands are the core's; the items and their keys run them.
+void frmMenu::mnuMenuNew_Click()
+{
+    documentCommands::New();
+}
+
+void frmMenu::mnuMenuOpen_Click()
+{
+    documentCommands::Open();
+}
+
+void frmMenu::mnuMenuSave_Click()
+{
+    documentCommands::Save();
+}
+
+void frmMenu::mnuMenuSaveas_Click()
+{
+    documentCommands::SaveAs();
+}
+
+void frmMenu::mnuMenuReopen_Click()
+{
+    documentCommands::Reopen();
 }
 
 void frmMenu::mnuMenuMemo_Click()
@@ -145,6 +172,6 @@ void frmMenu::mnuMenuMemo_Click()
 
 void frmMenu::mnuMenuExit_Click()
 {
-    if (frmMain* f = frmMain::instance())
-        f->close();
+    if (ownerWindow)
+        ownerWindow->close();
 }

@@ -1,11 +1,10 @@
 // frmMain: the borderless strip window, one text row high, holding the line
-// number, the one-row text box and the "u"/"d" labels. Its handlers live in the
-// folder of the subsystem that owns them.
+// number, the one-row text box and the "u"/"d" labels. It is the line editor
+// (editor/lineEditor.h) and the document's view (core/documentView.h).
 #pragma once
 
 #include "core/mdlPublic.h"
-#include "editor/TextBox.h"
-#include "window/Label.h"
+#include "editor/lineEditor.h"
 
 #include <QWidget>
 
@@ -13,7 +12,12 @@
 
 class clsIconTray;
 
-class frmMain : public QWidget, public TextBoxEvents {
+namespace mdlPublic {
+// Topmost or not, keeping place and size, showing the window (window/windowMode.cpp).
+void SetTopMost(Flag flag);
+} // namespace mdlPublic
+
+class frmMain : public QWidget, public LineEditor {
     Q_OBJECT
 public:
     frmMain();
@@ -22,23 +26,22 @@ public:
     // The one strip window of the program (null before it is created).
     static frmMain* instance();
 
-    // Controls (window/frmMain.cpp builds them as designed).
-    TextBox* txtMain = nullptr;
-    Label* lblLine = nullptr;
+    // Controls (window/frmMain.cpp builds them as designed): txtMain and
+    // lblLine are the line editor's, the "u"/"d" labels the window's.
     Label* lblUD[2] = {nullptr, nullptr};
 
     // The tray icon object, from the start-up to the shutdown.
     std::unique_ptr<clsIconTray> objIconTray;
 
     // Geometry in twips, kept as set so no value is rounded through pixels.
-    float Width() const { return m_width; }
-    void setWidth(float twips);
+    float Width() const override { return m_width; }
+    void setWidth(float twips) override;
     float Top() const { return m_top; }
     void setTop(float twips);
     float Left() const { return m_left; }
     void setLeft(float twips);
 
-    // Start-up and shutdown (core/startup.cpp).
+    // Start-up and shutdown (window/startup.cpp).
     void Form_Load();
     void Form_Unload(Flag& Cancel);
 
@@ -60,20 +63,14 @@ public:
     void lblLine_MouseDown(int Button, int Shift, float X, float Y);
     void lblUD_Click(int Index);
 
-    // Text box handlers (editor/).
-    void txtMain_Change() override;
-    void txtMain_KeyDown(int& KeyCode, int Shift) override;
-    void txtMain_KeyPress(int& KeyAscii) override;
-    void txtMain_MouseUp(int Button, int Shift, float X, float Y) override;
-    void txtMain_OLEDragDrop(const QStringList& files) override;
-
-    // Row geometry of the current text (editor/rowGeometry.cpp).
-    int RowCount() const;
-    int CaretRow() const;
-    int RowStart(int row) const;
-    int CaretColumn() const;
+    // DocumentView: the boxes and dialogs the document commands ask for,
+    // owned by the strip (window/frmMainDialogs.cpp).
+    int MessageBox(const QString& text, int style) override;
+    QString OpenDialog(const QString& filter, const QString& title) override;
+    QString SaveDialog(const QString& defaultName, const QString& filter, const QString& title) override;
 
 protected:
+    bool isShown() const override { return isVisible(); }
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

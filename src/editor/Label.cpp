@@ -1,10 +1,11 @@
-#include "window/Label.h"
+#include "editor/Label.h"
 
 #include "platform/twips.h"
 
 #include <QMouseEvent>
 
-Label::Label(QWidget* parent) : QLabel(parent)
+Label::Label(QWidget* parent)
+    : QLabel(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
@@ -29,7 +30,7 @@ void Label::mousePressEvent(QMouseEvent* event)
     if (onMouseDown) {
         const QPointF p = event->position();
         onMouseDown(buttonValue(event->button()), shiftMask(event->modifiers()),
-                    float(platform::pixelsToTwips(int(p.x()))), float(platform::pixelsToTwips(int(p.y()))));
+            float(platform::pixelsToTwips(int(p.x()))), float(platform::pixelsToTwips(int(p.y()))));
     }
 }
 
