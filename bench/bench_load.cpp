@@ -105,7 +105,7 @@ void keyClick(QWidget* w, Qt::Key key)
 
 void openDocument(const QString& file)
 {
-    strFileName = file;
+    SetFileName(file);
     OpenFile();
 }
 
@@ -198,7 +198,7 @@ void BM_Million_Save(benchmark::State& state)
     openDocument(millionLinesFile());
     const QString out = path(u"million-saved.txt"_s);
     for (auto _ : state) {
-        strFileName = out;
+        SetFileName(out);
         SaveCheck(kTrue, kTrue);
     }
     if (blnChanged != kFalse)
@@ -291,7 +291,7 @@ void BM_LfOnly_Save(benchmark::State& state)
     openDocument(lfOnlyFile());
     const QString out = path(u"lf-saved.txt"_s);
     for (auto _ : state) {
-        strFileName = out;
+        SetFileName(out);
         SaveCheck(kTrue, kTrue);
     }
     reportMemory(state);

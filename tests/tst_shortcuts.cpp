@@ -127,7 +127,7 @@ void tst_shortcuts::ctrlSRewritesAnUnchangedTitledFile()
     f.write("old contents");
     f.close();
     Strip strip({u"ab"_s, u"cd"_s});
-    mdlPublic::strFileName = path;
+    mdlPublic::SetFileName(path);
     mdlPublic::blnChanged = kFalse;
     QTest::keyClick(strip.box, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(platform::MessageBoxScript::shown().isEmpty());

@@ -16,7 +16,7 @@ void New()
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
     vntLines = LineArray { QString() };
-    strFileName.clear();
+    SetFileName(QString());
     intLine = 0;
     blnChanged = kFalse;
     ShowLineNumber();
@@ -30,7 +30,7 @@ void Open()
     // A cancelled dialog leaves the document untitled; an unreadable file
     // leaves it as it was, name included.
     const QString nameBefore = strFileName;
-    strFileName.clear();
+    SetFileName(QString());
     OpenFileOrRestore(nameBefore);
 }
 
@@ -43,10 +43,10 @@ void SaveAs()
 {
     const QString nameBefore = strFileName;
     const Flag changedBefore = blnChanged;
-    strFileName.clear();
+    SetFileName(QString());
     blnChanged = kTrue;
     if (SaveCheck(kTrue, kFalse) != kTrue) {
-        strFileName = nameBefore;
+        SetFileName(nameBefore);
         blnChanged = changedBefore;
     }
 }
@@ -67,7 +67,7 @@ void Drop(const QStringList& files)
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
     const QString nameBefore = strFileName;
-    strFileName = files.first();
+    SetFileName(files.first());
     OpenFileOrRestore(nameBefore);
 }
 

@@ -16,12 +16,28 @@ inline constexpr Flag kFalse = 0;
 namespace mdlPublic {
 
 // The document. Indexes are 32-bit: a document is limited by memory.
-inline LineArray vntLines;
-inline int intLine = 0;
-inline QString strFileName;
-inline Flag blnChanged = kFalse;
-inline Flag blnLock = kFalse;
-inline int intAnchor = 0;
+struct DocumentState {
+    LineArray vntLines;
+    int intLine = 0;
+    QString strFileName;
+    Flag blnChanged = kFalse;
+    Flag blnLock = kFalse;
+    int intAnchor = 0;
+};
+// The one document; resetting it is assigning a fresh DocumentState.
+inline DocumentState documentState;
+
+// The document's parts by their design names. strFileName is read-only here:
+// every change goes through SetFileName.
+inline constinit LineArray& vntLines = documentState.vntLines;
+inline constinit int& intLine = documentState.intLine;
+inline constinit const QString& strFileName = documentState.strFileName;
+inline constinit Flag& blnChanged = documentState.blnChanged;
+inline constinit Flag& blnLock = documentState.blnLock;
+inline constinit int& intAnchor = documentState.intAnchor;
+
+// strFileName takes name; the view hears of a change (core/documentState.cpp).
+void SetFileName(const QString& name);
 
 // The installed DocumentView's ShowLine, WriteBack and ShowLineNumber
 // (core/documentView.h); nothing without a view.

@@ -27,14 +27,14 @@ int StartLine(const QString& path, const LineArray& lines)
 Flag OpenFileOrRestore(const QString& nameOnFailure)
 {
     if (strFileName.isEmpty())
-        strFileName = documentDialogs::OpenDialog(documentDialogs::Filter(), u"ファイルを開く"_s);
+        SetFileName(documentDialogs::OpenDialog(documentDialogs::Filter(), u"ファイルを開く"_s));
     if (strFileName.isEmpty())
         return kFalse;
     LineArray lines;
     const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines);
     if (!read) {
         const QString path = strFileName;
-        strFileName = nameOnFailure;
+        SetFileName(nameOnFailure);
         documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
         return kFalse;
     }

@@ -50,7 +50,7 @@ bool Save()
         documentDialogs::ReportFailure(target + u" に保存できませんでした。"_s, written.reason);
         return false;
     }
-    strFileName = target;
+    SetFileName(target);
     blnChanged = kFalse;
     const QString settings = mdlFunction::SettingsPath();
     mdlFunction::WriteIni(settings, u"Settings"_s, u"LastFile"_s, strFileName);

@@ -51,11 +51,12 @@ public:
     quint32 hIcon();
     // What the tray would send for the pointer over the icon: the tray
     // protocols tell nothing of hovering, so the tip is brought up to date
-    // after whatever may change strFileName (window/mouse.cpp).
+    // whenever strFileName changes (window/mouse.cpp).
     void RefreshTrayTip();
-    // From the start-up on, the text box's events refresh the tip after they
-    // have run (window/mouse.cpp).
+    // From the end of the start-up on, every change of strFileName refreshes
+    // the tip; until then it keeps "(無題)" (window/mouse.cpp).
     void KeepTrayTipCurrent();
+    void FileNameChanged() override;
 
     // Window handlers (window/frmMain.cpp, window/mouse.cpp).
     void Form_Resize();
@@ -84,5 +85,5 @@ private:
     bool m_applying = false;
     quint32 m_hWnd = 0;
     quint32 m_hIcon = 0;
-    std::unique_ptr<TextBoxEvents> m_tipKeeper;
+    bool m_tipFollowsName = false;
 };

@@ -68,13 +68,13 @@ void frmMain::Form_Load()
 
     vntLines = LineArray { QString() };
     intLine = 0;
-    strFileName.clear();
+    SetFileName(QString());
     blnChanged = kFalse;
 
     QString command = platform::Command();
     command.remove(u'"');
     if (!command.isEmpty()) {
-        strFileName = command;
+        SetFileName(command);
         // Names beginning with a dot count too: titling the document with an
         // existing file's path without reading it would let the first Save
         // overwrite that file with an empty document.
