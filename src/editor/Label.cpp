@@ -1,5 +1,7 @@
 #include "editor/Label.h"
 
+#include "editor/textBoxMaps.h"
+
 #include "platform/twips.h"
 
 #include <QMouseEvent>
@@ -29,7 +31,7 @@ void Label::mousePressEvent(QMouseEvent* event)
     m_pressed = event->button() == Qt::LeftButton;
     if (onMouseDown) {
         const QPointF p = event->position();
-        onMouseDown(buttonValue(event->button()), shiftMask(event->modifiers()),
+        onMouseDown(textBoxMaps::buttonValue(event->button()), textBoxMaps::shiftMask(event->modifiers()),
             float(platform::pixelsToTwips(int(p.x()))), float(platform::pixelsToTwips(int(p.y()))));
     }
 }
@@ -40,28 +42,4 @@ void Label::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = false;
     if (click && onClick)
         onClick();
-}
-
-int shiftMask(Qt::KeyboardModifiers modifiers)
-{
-    int mask = 0;
-    if (modifiers & Qt::ShiftModifier)
-        mask |= 1;
-    if (modifiers & Qt::ControlModifier)
-        mask |= 2;
-    if (modifiers & Qt::AltModifier)
-        mask |= 4;
-    return mask;
-}
-
-int buttonValue(Qt::MouseButtons buttons)
-{
-    int value = 0;
-    if (buttons & Qt::LeftButton)
-        value |= 1;
-    if (buttons & Qt::RightButton)
-        value |= 2;
-    if (buttons & Qt::MiddleButton)
-        value |= 4;
-    return value;
 }

@@ -40,6 +40,20 @@ public:
 protected:
     // Whether the window is shown: Escape hides only a shown one.
     virtual bool isShown() const = 0;
+
+private:
+    // The line keys of txtMain_KeyDown (editor/keyCommands.cpp): each sets
+    // KeyCode to 0 where it takes the key.
+    void Wider(int& KeyCode);
+    void NextLine(int& KeyCode);
+    void RowUp(int& KeyCode, bool ctrl);
+    void RowDown(int& KeyCode, bool ctrl);
+    void Narrower(int& KeyCode);
+    void PreviousLine(int& KeyCode);
+    void SplitLine();
+    void JoinBack();
+    void JoinForward(int& KeyCode);
+    bool caretAtEnd() const;
 };
 
 namespace mdlPublic {
