@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/mdlPublic.h"
+#include "platform/base/ioResult.h"
 
 #include <QString>
 
@@ -25,13 +26,8 @@ void InsertItem(LineArray& lines, QString value, std::optional<int> index = std:
 // the array, before anything changes.
 void RemoveItem(LineArray& lines, int index);
 
-// What a file operation reports: ok, or the system's reason for the failure.
-struct IoResult {
-    bool ok = true;
-    QString reason;
-    explicit operator bool() const { return ok; }
-    static IoResult failure(QString why) { return {false, std::move(why)}; }
-};
+// What a file operation reports (platform/base/ioResult.h).
+using platform::IoResult;
 
 // Reads every line of the file into lines; on failure lines stay as they were.
 IoResult ReadLines(const QString& path, LineArray& lines);

@@ -51,8 +51,8 @@ Flag SaveCheck(Flag NoPrompt, Flag Force);
 void OpenFile();
 // OpenFile for a command that set strFileName itself: when the file cannot be
 // read, strFileName becomes nameOnFailure again and nothing else changes.
-// kTrue once the file is read (core/openFile.cpp).
-Flag OpenFileOrRestore(const QString& nameOnFailure);
+// True once the file is read (core/openFile.cpp).
+bool OpenFileOrRestore(const QString& nameOnFailure);
 
 // Resets the document state to its values before the start-up (for tests).
 void ResetState();

@@ -24,26 +24,26 @@ int StartLine(const QString& path, const LineArray& lines)
 }
 } // namespace
 
-Flag OpenFileOrRestore(const QString& nameOnFailure)
+bool OpenFileOrRestore(const QString& nameOnFailure)
 {
     if (strFileName.isEmpty())
         SetFileName(documentDialogs::OpenDialog(documentDialogs::Filter(), u"ファイルを開く"_s));
     if (strFileName.isEmpty())
-        return kFalse;
+        return false;
     LineArray lines;
     const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines);
     if (!read) {
         const QString path = strFileName;
         SetFileName(nameOnFailure);
         documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
-        return kFalse;
+        return false;
     }
     vntLines = std::move(lines);
     intLine = StartLine(strFileName, vntLines);
     ShowLineNumber();
     ShowLine(vntLines[intLine]);
     blnChanged = kFalse;
-    return kTrue;
+    return true;
 }
 
 void OpenFile()

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -153,30 +152,8 @@ IoResult WriteLines(const QString& path, const LineArray& lines)
     // write leaves the old file as it was. QSaveFile gives the new file the
     // old one's permissions.
     try {
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) {
-            // Where the folder takes no new file but the file itself is
-            // writable, it is rewritten in place, as desktop file libraries do.
-            if (!platform::mayRewriteInPlace(path))
-                return IoResult::failure(f.errorString());
-            QByteArray content;
-            encodeLines(lines, [&content](const char* data, qint64 size) {
-                content.append(data, size);
-                return true;
-            });
-            QString why;
-            return platform::rewriteInPlace(path, content, why) ? IoResult{} : IoResult::failure(why);
-        }
-        const bool ok = encodeLines(lines, [&f](const char* data, qint64 size) { return f.write(data, size) == size; });
-        // QSaveFile commits a file cut short by a failed write: flush first.
-        if (!ok || !f.flush()) {
-            const QString why = f.errorString();
-            f.cancelWriting();
-            return IoResult::failure(why);
-        }
-        if (!f.commit())
-            return IoResult::failure(f.errorString());
-        return {};
+        return platform::replaceFile(
+            path, [&lines](const platform::ContentPut& put) { return encodeLines(lines, put); });
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
     }

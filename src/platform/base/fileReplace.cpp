@@ -37,52 +37,60 @@ bool mayRewriteInPlace(const QString& path)
     return info.isFile() && info.isWritable() && !QFileInfo(info.absolutePath()).isWritable();
 }
 
-bool rewriteInPlace(const QString& path, const QByteArray& content, QString& why)
+IoResult rewriteInPlace(const QString& path, const QByteArray& content)
 {
     const qint64 room = roomForRewrite(path);
-    if (room >= 0 && room < content.size()) {
-        why = QString::fromLocal8Bit(std::strerror(ENOSPC));
-        return false;
-    }
+    if (room >= 0 && room < content.size())
+        return IoResult::failure(QString::fromLocal8Bit(std::strerror(ENOSPC)));
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) {
-        why = f.errorString();
-        return false;
-    }
+    if (!f.open(QIODevice::ReadWrite))
+        return IoResult::failure(f.errorString());
     const QByteArray old = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        why = f.errorString();
-        return false;
-    }
+    if (f.error() != QFileDevice::NoError)
+        return IoResult::failure(f.errorString());
     auto written = [&f](const QByteArray& bytes) {
         return f.seek(0) && f.resize(0) && f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
     };
     if (written(content))
-        return true;
-    why = f.errorString();
+        return {};
+    QString why = f.errorString();
     if (why.isEmpty())
         why = QString::fromLocal8Bit(std::strerror(errno));
     written(old);
-    return false;
+    return IoResult::failure(why);
 }
 
-bool replaceFile(const QString& path, const QByteArray& content, QString& why)
+IoResult replaceFile(const QString& path, const ContentSource& content)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        if (mayRewriteInPlace(path))
-            return rewriteInPlace(path, content, why);
-        why = f.errorString();
-        return false;
+        // Where the folder takes no new file but the file itself is
+        // writable, it is rewritten in place, as desktop file libraries do.
+        if (!mayRewriteInPlace(path))
+            return IoResult::failure(f.errorString());
+        QByteArray whole;
+        content([&whole](const char* data, qint64 size) {
+            whole.append(data, size);
+            return true;
+        });
+        return rewriteInPlace(path, whole);
     }
+    const bool ok = content([&f](const char* data, qint64 size) { return f.write(data, size) == size; });
     // Qt 6.4 commits even when a buffered write failed (a full disk, a file
     // size limit), renaming a cut file over the old one: flush and look first.
-    // Returning without commit() drops the temporary file.
-    if (f.write(content) != content.size() || !f.flush() || !f.commit()) {
-        why = f.errorString();
-        return false;
+    if (!ok || !f.flush()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return IoResult::failure(why);
     }
-    return true;
+    if (!f.commit())
+        return IoResult::failure(f.errorString());
+    return {};
+}
+
+IoResult replaceFile(const QString& path, const QByteArray& content)
+{
+    return replaceFile(path, [&content](const ContentPut& put) { return put(content.constData(), content.size()); });
 }
 
 } // namespace platform

@@ -258,8 +258,7 @@ bool WritePrivateProfileString(
     const QByteArray updated = SetProfileValue(old, section, key, value);
     if (info.exists() && updated == old)
         return true;
-    QString why;
-    return replaceFile(fileName, updated, why);
+    return replaceFile(fileName, updated).ok;
 }
 
 } // namespace platform
