@@ -203,6 +203,28 @@ BENCHMARK(BM_RemoveItem)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// A paste of `lines` pieces split into the store at line 1 (index 1): every
+// piece after the first goes in with one shift of the store.
+void BM_InsertItemsPaste(benchmark::State& state)
+{
+    const int documentLines = int(state.range(0));
+    const LineArray pieces(int(state.range(1)), u"貼り付けた行 pasted line"_s);
+    LineArray lines(documentLines, u"The quick brown fox jumps over the lazy dog"_s);
+    for (auto _ : state) {
+        mdlFunction::InsertItems(lines, pieces, 1);
+        state.PauseTiming();
+        lines.remove(1, pieces.size());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertItemsPaste)
+    ->ArgNames({ "document", "pasted" })
+    ->Args({ 1000000, 1000 })
+    ->Args({ 5000000, 20000 })
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The first insertion into a store just read, which is sized exactly: the
 // one that has to make room for the array.
 void BM_InsertItemFirstAfterRead(benchmark::State& state)

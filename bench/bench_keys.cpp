@@ -146,6 +146,29 @@ void BM_DownInLongLine(benchmark::State& state)
     }
 }
 
+// 20,000 lines pasted at line 1 of a 5,000,000-line document, through the
+// box's own paste: the split into the store and the repaint.
+void BM_PasteLinesAtFirstLine(benchmark::State& state)
+{
+    using namespace mdlPublic;
+    const int pasted = 20'000;
+    QStringList pieces(pasted, u"貼り付けた行 pasted line"_s);
+    const QString clip = pieces.join(u"\r\n"_s);
+    openDocument(5'000'000, kLine);
+    for (auto _ : state) {
+        state.PauseTiming();
+        intLine = 0;
+        ShowLine(vntLines[0]);
+        state.ResumeTiming();
+        g_form->txtMain->setSelText(clip);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        vntLines.remove(1, pasted - 1);
+        vntLines[0] = kLine;
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 #define KEY_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -156,6 +179,7 @@ KEY_BENCH(BM_LetterInLongLine);
 KEY_BENCH(BM_LetterInLongSentences)->Arg(0)->Arg(1);
 KEY_BENCH(BM_RightInLongLine);
 KEY_BENCH(BM_DownInLongLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_PasteLinesAtFirstLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -1,20 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quillex needs to build, run and test.
+# Installs the Debian packages Quillex needs:
+#   scripts/install-deps.sh run    what building and running it need
+#   scripts/install-deps.sh test   that and what the tests need (the default)
+#   scripts/install-deps.sh SET --list   names the packages of SET, installs nothing
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
-PACKAGES=(
+SET="${1:-test}"
+
+# Building and running.
+RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libxcb1-dev
-  libbenchmark-dev
   fonts-ipafont-gothic fonts-freefont-ttf
+)
+
+# The tests, benchmarks and fuzzing, on top of the above.
+TEST_PACKAGES=(
+  libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox trayer xdotool x11-utils imagemagick
-  desktop-file-utils dpkg-dev file x11-xserver-utils
+  xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils imagemagick
+  desktop-file-utils dpkg-dev file
   dbus-daemon
   linux-perf valgrind
 )
+
+case "$SET" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+if [ "${2:-}" = "--list" ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -24,7 +45,7 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "==> All build and test packages are already installed."
+  echo "==> All packages to $SET Quillex are already installed."
   exit 0
 fi
 

@@ -1,4 +1,5 @@
 // Creates the application and the start-up window, nothing else.
+#include "platform/application.h"
 #include "platform/sessionEnd.h"
 #include "platform/translations.h"
 #include "platform/windowSystem.h"
@@ -14,7 +15,9 @@ int main(int argc, char** argv)
 {
     Q_INIT_RESOURCE(quillex);
     platform::chooseWindowSystem();
-    QApplication app(argc, argv);
+    // The arguments are the document's, not Qt's.
+    const std::unique_ptr<QApplication> application = platform::createApplication(argc, argv);
+    QApplication& app = *application;
     app.setApplicationName(u"Quillex"_s);
     // The strip may be hidden while a dialog closes; the program ends only
     // when frmMain's Unload lets it.

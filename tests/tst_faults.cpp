@@ -6,12 +6,16 @@
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
+#include "menu/frmLine.h"
 #include "menu/frmMenu.h"
+#include "platform/base/commandLine.h"
 #include "platform/base/cp932.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/sessionEnd.h"
 #include "platform/shell.h"
+#include "platform/tray.h"
+#include "window/clsIconTray.h"
 #include "window/frmMain.h"
 
 #include <QAction>
@@ -202,6 +206,7 @@ private Q_SLOTS:
     void fullDiskDirectWrite();
     void unreadableReopen_data();
     void unreadableReopen();
+    void unreadableAtStart();
     void settingsFolderNotWritable();
     void damagedSettings_data();
     void damagedSettings();
@@ -210,17 +215,22 @@ private Q_SLOTS:
     void editorTakesPathAsOneArgument();
     void killWhileSaving();
     void sigtermAsksToSave();
+    void sigtermDuringDialog_data();
+    void sigtermDuringDialog();
 
 private:
     QString path(const QString& name) const { return m_dir->path() + u'/' + name; }
     Document document() const;
     void editDocument(const QString& file);
     void verifyResponsive();
+    void watchCloses();
+    void verifyCancelledClose(const QString& file, const Document& doc);
 
     QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<frmMain> m_form;
     QStringList m_undo; // paths to make writable again
+    int m_closes = 0; // closes asked by termination requests
 };
 
 void tst_faults::initTestCase()
@@ -294,6 +304,28 @@ void tst_faults::verifyResponsive()
     QTest::keyClick(m_form->txtMain, Qt::Key_Z);
     QCOMPARE(m_form->txtMain->Text(), before + u'z');
     QCOMPARE(blnChanged, kTrue);
+}
+
+// Termination requests close the strip; m_closes counts them.
+void tst_faults::watchCloses()
+{
+    m_closes = 0;
+    platform::watchSessionEnd([this] {
+        ++m_closes;
+        return m_form->close();
+    });
+}
+
+// After a request whose save question was answered Cancel: that one question,
+// and the program, the document and file (holding "old") as they were.
+void tst_faults::verifyCancelledClose(const QString& file, const Document& doc)
+{
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].text, u"現在の内容を "_s + file + u" に上書きしますか？"_s);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(document(), doc);
+    QCOMPARE(readBytes(file), QByteArray("old\r\n"));
+    verifyResponsive();
 }
 
 void tst_faults::unwritableSave_data()
@@ -435,6 +467,42 @@ void tst_faults::unreadableReopen()
     verifyResponsive();
 }
 
+// A file named on the command line that exists but cannot be read leaves the
+// document untitled, so the first Save asks for a name instead of writing the
+// empty document over the file.
+void tst_faults::unreadableAtStart()
+{
+    const QString file = path(u"secret.txt"_s);
+    const QByteArray bytes = "keep\r\nme\r\n";
+    QVERIFY(writeBytes(file, bytes));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+    m_undo << file;
+    if (::geteuid() == 0 && !setDacOverride(false))
+        QSKIP("cannot take the superuser's permission override away");
+    platform::TrayScript::enable(true);
+    platform::setCommandForTests(file);
+    m_form->Form_Load();
+    setDacOverride(true);
+    platform::setCommandForTests(std::nullopt);
+
+    QVERIFY(strFileName.isEmpty());
+    QCOMPARE(vntLines, LineArray { QString() });
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].style, kStop);
+    const QStringList lines = MessageBoxScript::shown()[0].text.split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], file + u" を開けませんでした。"_s);
+    QVERIFY(!lines[1].trimmed().isEmpty()); // the system's reason
+
+    FileDialogScript::cancel();
+    frmMenu::instance()->mnuMenuSaveClick();
+    QCOMPARE(FileDialogScript::requests().size(), 1);
+    makeWritable(file);
+    QCOMPARE(readBytes(file), bytes);
+    m_form->objIconTray.reset();
+    platform::TrayScript::reset();
+}
+
 // Settings that cannot be kept are not noticed: the save itself succeeds.
 void tst_faults::settingsFolderNotWritable()
 {
@@ -562,11 +630,11 @@ void tst_faults::editorTakesPathAsOneArgument()
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
 
-    platform::StartTextEditor(file);
+    platform::StartTextEditor(file, u"CP932"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
     QDir::setCurrent(cwd);
     // A relative name is made a path, so a leading "-" is never an option.
-    const std::optional<platform::Launch> relative = platform::textEditorLaunch(name);
+    const std::optional<platform::Launch> relative = platform::textEditorLaunch(name, u"CP932"_s);
     qputenv("PATH", oldPath);
     QVERIFY(relative);
     QCOMPARE(relative->program, script);
@@ -628,11 +696,7 @@ void tst_faults::killWhileSaving()
 // window: Cancel keeps the program and the document; No lets it close.
 void tst_faults::sigtermAsksToSave()
 {
-    int closes = 0;
-    platform::watchSessionEnd([this, &closes] {
-        ++closes;
-        return m_form->close();
-    });
+    watchCloses();
     const QString file = path(u"a.txt"_s);
     QVERIFY(writeBytes(file, "old\r\n"));
     editDocument(file);
@@ -640,24 +704,73 @@ void tst_faults::sigtermAsksToSave()
 
     MessageBoxScript::answer(platform::IDCANCEL);
     QVERIFY(::kill(::getpid(), SIGTERM) == 0);
-    QTRY_COMPARE(closes, 1);
-    QCOMPARE(MessageBoxScript::shown().size(), 1);
-    QCOMPARE(MessageBoxScript::shown()[0].text, u"現在の内容を "_s + file + u" に上書きしますか？"_s);
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(document(), doc);
-    QCOMPARE(readBytes(file), QByteArray("old\r\n"));
-    verifyResponsive();
+    QTRY_COMPARE(m_closes, 1);
+    verifyCancelledClose(file, doc);
+    if (QTest::currentTestFailed())
+        return;
 
     // Without interaction (a session manager that allows none) nothing closes.
     QVERIFY(platform::sessionEndRequested(false));
-    QCOMPARE(closes, 1);
+    QCOMPARE(m_closes, 1);
     QVERIFY(m_form->isVisible());
 
     MessageBoxScript::answer(platform::IDYES);
     QVERIFY(::kill(::getpid(), SIGHUP) == 0);
-    QTRY_COMPARE(closes, 2);
+    QTRY_COMPARE(m_closes, 2);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(readBytes(file), QByteArray("\x88\xea\x8d\x73\x96\xda\r\nsecond!z\r\n\x8e\x4f\r\n"));
+    platform::watchSessionEnd({});
+}
+
+void tst_faults::sigtermDuringDialog_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the session manager's end of session
+    QTest::addColumn<int>("repeats");
+    QTest::newRow("SIGTERM") << SIGTERM << 1;
+    QTest::newRow("SIGHUP") << SIGHUP << 1;
+    QTest::newRow("SIGTERM three times") << SIGTERM << 3;
+    QTest::newRow("end of session") << 0 << 1;
+}
+
+// A termination request while a modal dialog is open is kept: once the
+// dialog has closed and its handler has returned, the save question comes
+// (once, however often the request came), and Cancel keeps the program.
+void tst_faults::sigtermDuringDialog()
+{
+    QFETCH(int, signal);
+    QFETCH(int, repeats);
+    m_form->show(); // an earlier case may have closed it
+    watchCloses();
+    const QString file = path(u"a.txt"_s);
+    QVERIFY(writeBytes(file, "old\r\n"));
+    editDocument(file);
+    const Document doc = document();
+
+    bool shown = false;
+    int closesInDialog = -1;
+    frmLine::shownHook = [&](frmLine& dialog) {
+        shown = true;
+        for (int i = 0; i < repeats; ++i) {
+            if (signal)
+                ::kill(::getpid(), signal);
+            else if (platform::sessionEndRequested(true))
+                closesInDialog = -2; // the logout would go on and kill the program
+        }
+        QTest::qWait(400); // the requests arrive inside the dialog's loop
+        if (closesInDialog != -2)
+            closesInDialog = m_closes;
+        dialog.reject();
+    };
+    MessageBoxScript::answer(platform::IDCANCEL);
+    frmMenu::instance()->mnuMenuLine_Click();
+    frmLine::shownHook = nullptr;
+    QVERIFY(shown);
+    QCOMPARE(closesInDialog, 0);
+
+    QTRY_COMPARE(m_closes, 1);
+    QTest::qWait(300);
+    QCOMPARE(m_closes, 1);
+    verifyCancelledClose(file, doc);
     platform::watchSessionEnd({});
 }
 

@@ -4,6 +4,7 @@
 #include "fileBytes.h"
 #include "menu/fileDialogs.h"
 #include "platform/fileDialog.h"
+#include "platform/messageBox.h"
 #include "platform/shell.h"
 
 #include <QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void nameFilters();
     void realDialog_data();
     void realDialog();
+    void saveNeedsAnExistingFolder_data();
+    void saveNeedsAnExistingFolder();
     void allFilesListsNamesWithoutDot();
     void speaksJapanese();
     void scriptedAnswers_data();
@@ -185,6 +189,60 @@ void tst_fileDialogs::realDialog()
     auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
     QVERIFY(name);
     QCOMPARE(name->text(), request.proposedName);
+}
+
+void tst_fileDialogs::saveNeedsAnExistingFolder_data()
+{
+    QTest::addColumn<QString>("typed"); // into the name field, in a folder holding sub/ and the file plain
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("new name") << u"memo.txt"_s << true;
+    QTest::newRow("in a folder") << u"sub/memo.txt"_s << true;
+    QTest::newRow("folder missing") << u"nosuch/memo.txt"_s << false;
+    QTest::newRow("full path, folder missing") << u"%1/gone/deeper/memo.txt"_s << false;
+    QTest::newRow("a file as the folder") << u"plain/memo.txt"_s << false;
+}
+
+// The save dialog itself refuses a name whose folder does not exist: it says
+// so and stays open. Shown without its modal loop; Enter in the name field
+// asks it to accept.
+void tst_fileDialogs::saveNeedsAnExistingFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+    QVERIFY(writeBytes(dir.filePath(u"plain"_s), "p"));
+    platform::MessageBoxScript::reset();
+    platform::MessageBoxScript::enable();
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Save;
+    request.filter = kFilter;
+    request.proposedName = u"untitled.txt"_s;
+    const auto dialog = platform::makeFileDialog(request);
+    dialog->setDirectory(dir.path());
+    QStringList chosen;
+    connect(dialog.get(), &QFileDialog::fileSelected, this, [&](const QString& f) { chosen << f; });
+    dialog->show();
+    auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+    QVERIFY(name);
+    name->setText(typed.contains(u"%1"_s) ? typed.arg(dir.path()) : typed);
+    QTest::keyClick(name, Qt::Key_Return);
+
+    QCOMPARE(dialog->result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(dialog->isVisible(), !accepted);
+    QCOMPARE(chosen.size(), accepted ? 1 : 0);
+    const QList<platform::ShownMessage> said = platform::MessageBoxScript::shown();
+    if (accepted) {
+        QVERIFY(said.isEmpty());
+        QCOMPARE(chosen[0], QDir(dir.path()).filePath(typed));
+    } else {
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        QVERIFY2(said[0].text.startsWith(QFileInfo(QDir(dir.path()).filePath(typed.arg(dir.path()))).path()),
+            qPrintable(said[0].text));
+    }
+    dialog->hide();
+    platform::MessageBoxScript::reset();
 }
 
 void tst_fileDialogs::allFilesListsNamesWithoutDot()

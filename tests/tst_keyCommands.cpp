@@ -126,6 +126,41 @@ void tst_keyCommands::lineKeys_data()
     QTest::newRow("Delete at the end of the last line does nothing")
         << QStringList{u"ab"_s, u"cd"_s} << 1 << 2 << 2 << int(Qt::Key_Delete) << none
         << QStringList{u"ab"_s, u"cd"_s} << 1 << 2 << false;
+    // The keys whose work is shared with the box, with every mixture of
+    // modifiers: the box's own handling of a modified key differs (Ctrl+
+    // Backspace removes a word, Alt+Backspace nothing).
+    const QList<QPair<const char*, int>> mixtures {
+        { "Ctrl", ctrl },
+        { "Alt", int(Qt::AltModifier) },
+        { "Shift", int(Qt::ShiftModifier) },
+        { "Ctrl+Shift", ctrl | int(Qt::ShiftModifier) },
+        { "Ctrl+Alt", ctrl | int(Qt::AltModifier) },
+        { "Alt+Shift", int(Qt::AltModifier | Qt::ShiftModifier) },
+        { "Ctrl+Alt+Shift", ctrl | int(Qt::AltModifier | Qt::ShiftModifier) },
+        { "Meta", int(Qt::MetaModifier) },
+    };
+    const QStringList hello { u"hello world"_s, u"cd"_s };
+    for (const auto& [name, mods] : mixtures) {
+        for (const int pad : { 0, int(Qt::KeypadModifier) }) {
+            const QByteArray with = QByteArray(name) + (pad ? " keypad " : " ");
+            if (!pad) {
+                QTest::newRow(with + "Backspace joins") << hello << 1 << 0 << 0 << int(Qt::Key_Backspace) << mods
+                                                        << QStringList { u"hello worldcd"_s } << 0 << 11 << true;
+                QTest::newRow(with + "Backspace joins empty lines")
+                    << QStringList { u""_s, u""_s } << 1 << 0 << 0 << int(Qt::Key_Backspace) << mods
+                    << QStringList { u""_s } << 0 << 0 << true;
+            }
+            QTest::newRow(with + "Delete joins") << hello << 0 << 11 << 11 << int(Qt::Key_Delete) << (mods | pad)
+                                                 << QStringList { u"hello worldcd"_s } << 0 << 11 << true;
+            QTest::newRow(with + "Enter splits")
+                << hello << 0 << 5 << 5 << int(pad ? Qt::Key_Enter : Qt::Key_Return) << (mods | pad)
+                << QStringList { u"hello"_s, u" world"_s, u"cd"_s } << 1 << 0 << true;
+        }
+    }
+    QTest::newRow("Backspace joins empty lines")
+        << QStringList { u""_s, u""_s } << 1 << 0 << 0 << int(Qt::Key_Backspace) << none << QStringList { u""_s } << 0
+        << 0 << true;
+
     QTest::newRow("Delete inside the line is the box's")
         << QStringList{u"ab"_s, u"cd"_s} << 0 << 0 << 0 << int(Qt::Key_Delete) << none
         << QStringList{u"b"_s, u"cd"_s} << 0 << 0 << true;
@@ -194,6 +229,12 @@ void tst_keyCommands::everyKeyRefreshesTheLabel_data()
     QTest::newRow("a letter") << int(Qt::Key_Q) << u"qabc"_s;
     QTest::newRow("Home") << int(Qt::Key_Home) << u"abc"_s;
     QTest::newRow("End") << int(Qt::Key_End) << u"abc"_s;
+    QTest::newRow("Henkan") << int(Qt::Key_Henkan) << u"abc"_s;
+    QTest::newRow("Muhenkan") << int(Qt::Key_Muhenkan) << u"abc"_s;
+    QTest::newRow("Zenkaku_Hankaku") << int(Qt::Key_Zenkaku_Hankaku) << u"abc"_s;
+    QTest::newRow("VolumeUp") << int(Qt::Key_VolumeUp) << u"abc"_s;
+    QTest::newRow("VolumeMute") << int(Qt::Key_VolumeMute) << u"abc"_s;
+    QTest::newRow("a key without a code") << int(Qt::Key_Massyo) << u"abc"_s;
 }
 
 void tst_keyCommands::everyKeyRefreshesTheLabel()
@@ -202,7 +243,8 @@ void tst_keyCommands::everyKeyRefreshesTheLabel()
     QFETCH(QString, text);
     Strip strip({u"x"_s, u"abc"_s}, 1);
     strip.form->lblLine->setText(u"?"_s);
-    QTest::keyClick(strip.box, Qt::Key(key), Qt::NoModifier, 0);
+    // With the text given: QTest knows no character for keys like Henkan.
+    QTest::sendKeyEvent(QTest::Click, strip.box, Qt::Key(key), key == Qt::Key_Q ? u"q"_s : QString(), Qt::NoModifier);
     QCOMPARE(strip.label(), u"2"_s);
     QCOMPARE(strip.box->Text(), text);
 }

@@ -242,6 +242,10 @@ void tst_lineCopy::realTextBoxClicks()
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, end);
     QCOMPARE(mdlPublic::intAnchor, -1);
+    // A middle click is the desktop's paste of the selection (where the window
+    // system has one); with or without Ctrl it starts no range and ends none.
+    QTest::mouseClick(viewport, Qt::MiddleButton, Qt::ControlModifier, end);
+    QCOMPARE(mdlPublic::intAnchor, -1);
 
     m_form->txtMain->setSelStart(0);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, end);
@@ -249,6 +253,12 @@ void tst_lineCopy::realTextBoxClicks()
     QCOMPARE(m_form->txtMain->SelStart(), 4);
 
     goTo(3);
+    for (const Qt::KeyboardModifiers m : { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier),
+             Qt::ControlModifier | Qt::ShiftModifier }) {
+        QTest::mouseClick(viewport, Qt::MiddleButton, m, end);
+        QCOMPARE(mdlPublic::intAnchor, 1);
+        QCOMPARE(clipboard(), kUntouched);
+    }
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, end);
     QCOMPARE(clipboard(), u"beta\r\ngamma\r\ndelta"_s);
     QCOMPARE(mdlPublic::intAnchor, -1);

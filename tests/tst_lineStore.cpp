@@ -1,10 +1,11 @@
-// InsertItem and RemoveItem: results, refusals with code 5, and New's store.
+// InsertItem, InsertItems and RemoveItem: results, refusals with code 5, and New's store.
 #include "core/mdlFunction.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using mdlFunction::InsertItem;
+using mdlFunction::InsertItems;
 using mdlFunction::InvalidArgument;
 using mdlFunction::RemoveItem;
 
@@ -15,6 +16,9 @@ private Q_SLOTS:
     void insert();
     void insertRefused_data();
     void insertRefused();
+    void insertMany_data();
+    void insertMany();
+    void insertManyRefused();
     void remove_data();
     void remove();
     void removeRefused_data();
@@ -67,6 +71,43 @@ void tst_lineStore::insertRefused()
         QCOMPARE(e.code(), 5);
     }
     QCOMPARE(lines, before);
+}
+
+void tst_lineStore::insertMany_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("values");
+    const QStringList ab{u"a"_s, u"b"_s};
+    QTest::newRow("front") << ab << 0 << QStringList{u"x"_s, u"y"_s, u"z"_s};
+    QTest::newRow("middle") << ab << 1 << QStringList{u"x"_s, u"y"_s};
+    QTest::newRow("append") << ab << 2 << QStringList{u"x"_s, QString(), u"z"_s};
+    QTest::newRow("into empty") << QStringList{} << 0 << QStringList{u"x"_s, u"y"_s};
+    QTest::newRow("nothing") << ab << 1 << QStringList{};
+}
+
+// The same store as InsertItem one value after the other.
+void tst_lineStore::insertMany()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, index);
+    QFETCH(QStringList, values);
+    LineArray expected = before;
+    for (int i = 0; i < values.size(); ++i)
+        InsertItem(expected, values[i], index + i);
+    LineArray lines = before;
+    InsertItems(lines, values, index);
+    QCOMPARE(lines, expected);
+}
+
+void tst_lineStore::insertManyRefused()
+{
+    const LineArray before{u"a"_s, u"b"_s};
+    for (const int index : {3, -1}) {
+        LineArray lines = before;
+        QVERIFY_THROWS_EXCEPTION(InvalidArgument, InsertItems(lines, {u"x"_s, u"y"_s}, index));
+        QCOMPARE(lines, before);
+    }
 }
 
 void tst_lineStore::remove_data()

@@ -180,6 +180,89 @@ private Q_SLOTS:
         QCOMPARE(form->Left(), float(platform::pixelsToTwips(form->x())));
     }
 
+    // The whole number of the last line shows between lblLine's left edge
+    // and txtMain, which keeps reaching the window's right edge.
+    void lineNumberFits_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("upDown");
+        for (const bool upDown : { false, true }) {
+            for (const int lines : { 1, 9999, 100000, 1000000 }) {
+                QTest::addRow("%d lines%s", lines, upDown ? ", u/d shown" : "") << lines << upDown;
+            }
+        }
+    }
+    void lineNumberFits()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, upDown);
+        if (upDown)
+            frmMenu::instance()->mnuMenuUpdown_Click();
+        mdlPublic::vntLines = LineArray(lines);
+        mdlPublic::intLine = lines - 1;
+        mdlPublic::ShowLine(QString());
+        mdlPublic::ShowLineNumber();
+
+        const QString shown = QString::number(lines);
+        QCOMPARE(form->lblLine->text(), shown);
+        const int room = form->txtMain->x() - form->lblLine->x();
+        QVERIFY2(room >= form->lblLine->fontMetrics().horizontalAdvance(shown), qPrintable(QString::number(room)));
+        QVERIFY(form->lblLine->width() >= platform::twipsToPixels(555));
+        QVERIFY(form->lblLine->geometry().right() >= form->txtMain->x()); // reaches under the box
+        QCOMPARE(form->txtMain->x() + form->txtMain->width(), form->width());
+        if (lines == 1)
+            QCOMPARE(form->txtMain->Left(), 540.0f); // as designed
+
+        // A short document again: back to the designed places.
+        mdlPublic::vntLines = LineArray { QString() };
+        mdlPublic::intLine = 0;
+        mdlPublic::ShowLineNumber();
+        QCOMPARE(form->txtMain->Left(), 540.0f);
+        QCOMPARE(form->lblLine->width(), platform::twipsToPixels(555));
+    }
+
+    // A paste that adds lines widens the label too, though it leaves the
+    // number shown as it was.
+    void pastedLinesWidenTheLabel()
+    {
+        mdlPublic::vntLines = LineArray(99999);
+        mdlPublic::ShowLine(QString());
+        mdlPublic::ShowLineNumber();
+        const float left = form->txtMain->Left();
+        form->txtMain->setSelText(u"a\r\nb"_s);
+        QCOMPARE(mdlPublic::vntLines.size(), 100000);
+        QVERIFY(form->txtMain->Left() > left);
+    }
+
+    // "u" and "d" drawn in two colours: each must show all but at most one
+    // row of its letter in the strip the Up/down keys command uncovers.
+    void upAndDownLettersReadable()
+    {
+        frmMenu::instance()->mnuMenuUpdown_Click();
+        const QColor colours[2] = { Qt::red, Qt::blue };
+        for (int i = 0; i < 2; ++i) {
+            QPalette p = form->lblUD[i]->palette();
+            p.setColor(QPalette::WindowText, colours[i]);
+            p.setColor(QPalette::Window, Qt::white);
+            form->lblUD[i]->setPalette(p);
+        }
+        const QImage strip = form->grab(QRect(0, 0, platform::twipsToPixels(120), form->height())).toImage();
+        int rows[2] = { 0, 0 };
+        for (int y = 0; y < strip.height(); ++y) {
+            bool ink[2] = { false, false };
+            for (int x = 0; x < strip.width(); ++x) {
+                const QColor c = strip.pixelColor(x, y);
+                ink[0] = ink[0] || c.red() > c.blue() + 40;
+                ink[1] = ink[1] || c.blue() > c.red() + 40;
+            }
+            rows[0] += ink[0];
+            rows[1] += ink[1];
+        }
+        const QFontMetrics fm(form->lblUD[0]->font());
+        QVERIFY2(rows[0] >= fm.tightBoundingRect(u"u"_s).height() - 1, qPrintable(QString::number(rows[0])));
+        QVERIFY2(rows[1] >= fm.tightBoundingRect(u"d"_s).height() - 1, qPrintable(QString::number(rows[1])));
+    }
+
     void labelsSendUpAndDown()
     {
         QVERIFY(QTest::qWaitForWindowActive(form.get()));

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void editorCommandLine();
     void editorAfterSaveQuestion_data();
     void editorAfterSaveQuestion();
+    void editorToldTheEncoding_data();
+    void editorToldTheEncoding();
     void editorWithoutEditor();
     void editorGetsPathAsOneArgument();
     void exitCancelled();
@@ -334,6 +336,39 @@ void tst_menu::editorAfterSaveQuestion()
     QCOMPARE(readBytes(file), onDisk);
     QCOMPARE(ShellScript::started().size(), 1);
     QCOMPARE(ShellScript::started()[0].arguments, QStringList { file });
+}
+
+void tst_menu::editorToldTheEncoding_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("arguments");
+    const QString f = u"/tmp/メモ.txt"_s;
+    QTest::newRow("gedit") << u"gedit"_s << f << QStringList { u"--encoding=SHIFT_JIS"_s, f };
+    QTest::newRow("pluma") << u"pluma"_s << f << QStringList { u"--encoding=SHIFT_JIS"_s, f };
+    QTest::newRow("xed") << u"xed"_s << f << QStringList { u"--encoding=SHIFT_JIS"_s, f };
+    QTest::newRow("kate") << u"kate"_s << f << QStringList { u"--encoding=Shift_JIS"_s, f };
+    QTest::newRow("kwrite, relative") << u"kwrite"_s << u"-n.txt"_s
+                                      << QStringList { u"--encoding=Shift_JIS"_s, u"./-n.txt"_s };
+    QTest::newRow("gedit, untitled") << u"gedit"_s << QString() << QStringList {};
+    QTest::newRow("mousepad takes none") << u"mousepad"_s << f << QStringList { f };
+}
+
+// Editors that take an encoding on their command line are told the file is
+// CP932, in the one name each knows it by, as one argument.
+void tst_menu::editorToldTheEncoding()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, arguments);
+    QFile::remove(m_bin.filePath(u"mousepad"_s));
+    writeFakeEditor(m_bin.path(), editor, m_dir->filePath(u"args"_s));
+    SetFileName(fileName);
+    menu()->mnuMenuMemo_Click();
+    QFile::remove(m_bin.filePath(editor));
+    QCOMPARE(ShellScript::started().size(), 1);
+    QCOMPARE(ShellScript::started()[0].program, m_bin.filePath(editor));
+    QCOMPARE(ShellScript::started()[0].arguments, arguments);
 }
 
 void tst_menu::editorWithoutEditor()

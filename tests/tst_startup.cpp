@@ -3,6 +3,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlPublic.h"
 #include "menu/frmMenu.h"
+#include "platform/application.h"
 #include "platform/base/commandLine.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
@@ -13,8 +14,11 @@
 #include "window/frmMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -240,6 +244,10 @@ private Q_SLOTS:
         QTest::newRow("folder: titled only") << QString() << u"%1"_s << u"%1"_s << false;
         QTest::newRow("wildcard is a plain character") << u"x1.txt"_s << u"%1/x?.txt"_s << u"%1/x?.txt"_s << false;
         QTest::newRow("only quotes: no argument") << QString() << u"\"\""_s << QString() << false;
+        // Started in the folder: the name becomes a full path.
+        QTest::newRow("relative name") << u"rel.txt"_s << u"rel.txt"_s << u"%1/rel.txt"_s << true;
+        QTest::newRow("relative, quoted, ./") << u"r q.txt"_s << u"\"./r q.txt\""_s << u"%1/r q.txt"_s << true;
+        QTest::newRow("relative, missing file") << QString() << u"new.txt"_s << u"%1/new.txt"_s << false;
     }
 
     void commandLine()
@@ -250,14 +258,124 @@ private Q_SLOTS:
         QFETCH(bool, opened);
         if (!name.isEmpty())
             file(name, "first\r\nsecond\r\n");
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(dir->path());
         load(command.contains(u"%1"_s) ? command.arg(dir->path()) : command);
+        QDir::setCurrent(cwd);
         QCOMPARE(mdlPublic::strFileName, title.contains(u"%1"_s) ? title.arg(dir->path()) : title);
         const LineArray want = opened ? LineArray { u"first"_s, u"second"_s } : LineArray { QString() };
         QCOMPARE(mdlPublic::vntLines, want);
         QCOMPARE(form->txtMain->Text(), opened ? u"first"_s : QString());
-        // The tip stays "(無題)" until the tray asks again.
-        QCOMPARE(platform::trayIconState(form->hWnd()).tip, u"(無題)"_s);
+        // The icon went in as "(無題)"; the end of the start-up names the file.
+        QCOMPARE(platform::TrayScript::calls().first().message, platform::NIM_ADD);
+        const QString titled = mdlPublic::strFileName;
+        QCOMPARE(platform::trayIconState(form->hWnd()).tip,
+            titled.isEmpty() ? u"(無題)"_s : titled.mid(titled.lastIndexOf(u'/') + 1));
         QVERIFY(platform::MessageBoxScript::shown().isEmpty());
+    }
+
+    void absolutePath_data()
+    {
+        QTest::addColumn<QString>("path"); // %1 = the folder, which holds sub/ and link -> sub/inner
+        QTest::addColumn<QString>("in"); // working folder below %1
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("name") << u"a.txt"_s << QString() << u"%1/a.txt"_s;
+        QTest::newRow("./ and //") << u".//sub/./a.txt"_s << QString() << u"%1/sub/a.txt"_s;
+        QTest::newRow(".. after a folder") << u"sub/../a.txt"_s << QString() << u"%1/a.txt"_s;
+        QTest::newRow(".. leading") << u"../a.txt"_s << u"sub"_s << u"%1/a.txt"_s;
+        // The kernel takes link/.. as sub: the name stays as given.
+        QTest::newRow(".. after a link") << u"link/../a.txt"_s << QString() << u"%1/link/../a.txt"_s;
+        QTest::newRow("link kept") << u"link/b.txt"_s << QString() << u"%1/link/b.txt"_s;
+        QTest::newRow("working folder by a link") << u"b.txt"_s << u"link"_s << u"%1/sub/inner/b.txt"_s;
+        QTest::newRow("absolute") << u"%1/sub/./a.txt"_s << QString() << u"%1/sub/a.txt"_s;
+        QTest::newRow("leading dash") << u"-reverse"_s << QString() << u"%1/-reverse"_s;
+        QTest::newRow("trailing slash kept") << u"sub/"_s << QString() << u"%1/sub/"_s;
+    }
+
+    void absolutePath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, in);
+        QFETCH(QString, expected);
+        // A physical folder name, so that the expectation matches getcwd's.
+        const QString root = QFileInfo(dir->path()).canonicalFilePath();
+        QVERIFY(QDir(root).mkpath(u"sub/inner"_s));
+        QVERIFY(QFile::link(root + u"/sub/inner"_s, root + u"/link"_s));
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(in.isEmpty() ? root : root + u'/' + in));
+        const QString made = platform::absolutePath(path.arg(root));
+        QDir::setCurrent(cwd);
+        QCOMPARE(made, expected.arg(root));
+    }
+
+    // A file handed to the program is shown even when the strip was hidden
+    // at the last exit; without one the saved mode holds.
+    void startWithFileShowsStrip_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("command"); // "file" exists, "new" does not, "" none
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<bool>("topmost");
+        QTest::newRow("hidden, file") << u"2"_s << u"file"_s << 0 << false;
+        QTest::newRow("hidden, new file") << u"2"_s << u"new"_s << 0 << false;
+        QTest::newRow("hidden, nothing") << u"2"_s << QString() << 2 << false;
+        QTest::newRow("on top, file") << u"1"_s << u"file"_s << 1 << true;
+        QTest::newRow("normal, file") << u"0"_s << u"file"_s << 0 << false;
+    }
+
+    void startWithFileShowsStrip()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, command);
+        QFETCH(int, mark);
+        QFETCH(bool, topmost);
+        setting(u"Window"_s, window);
+        if (command == u"file"_s)
+            command = file(u"given.txt"_s, "a\r\n");
+        else if (command == u"new"_s)
+            command = dir->filePath(u"new.txt"_s);
+        load(command);
+        QList<bool> marks3 { false, false, false };
+        marks3[mark] = true;
+        QCOMPARE(marks(frmMenu::instance()->mnuMenuWindowSub, 3), marks3);
+        QCOMPARE(form->isVisible(), mark != 2);
+        QCOMPARE(platform::isTopMost(form.get()), topmost);
+        QVERIFY(form->close());
+        QCOMPARE(stored(u"Window"_s), QString::number(mark));
+    }
+
+    // The program's arguments are the document's: Qt takes none of them, so
+    // a file named like one of Qt's options opens. The program's start is
+    // played in a child (see main), in the folder of the files.
+    void argumentsLookingLikeQtOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("-stylesheet=x.txt") << QStringList { u"-stylesheet=x.txt"_s };
+        QTest::newRow("-reverse") << QStringList { u"-reverse"_s };
+        QTest::newRow("-style x.txt") << QStringList { u"-style"_s, u"x.txt"_s };
+        QTest::newRow("-platform xcb") << QStringList { u"-platform"_s, u"xcb"_s };
+        QTest::newRow("-widgetcount") << QStringList { u"-widgetcount"_s };
+        QTest::newRow("--session=x") << QStringList { u"--session=x"_s };
+    }
+
+    void argumentsLookingLikeQtOptions()
+    {
+        QFETCH(QStringList, arguments);
+        const QString name = arguments.join(u' ');
+        file(name, "opened\r\n");
+        file(u"x.txt"_s, "QWidget { color: red; }");
+        QProcess child;
+        child.setWorkingDirectory(dir->path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QUILLEX_AS_PROGRAM"_s, u"1"_s);
+        env.remove(u"PWD"_s);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 0);
+        const QString root = QFileInfo(dir->path()).canonicalFilePath();
+        QCOMPARE(out, root + u'/' + name + u"\nopened\nltr\n\n"_s);
     }
 
     void fileSavedLastOpensAtItsLine()
@@ -364,5 +482,28 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_startup)
+int main(int argc, char** argv)
+{
+    // The child of argumentsLookingLikeQtOptions: the application made as the
+    // program makes it, then the start-up; it reports the document's name,
+    // its first line, the layout direction and the style sheet.
+    if (qEnvironmentVariableIsSet("QUILLEX_AS_PROGRAM")) {
+        const std::unique_ptr<QApplication> app = platform::createApplication(argc, argv);
+        platform::TrayScript::enable(true);
+        {
+            frmMain form;
+            form.Form_Load();
+            QTextStream(stdout) << mdlPublic::strFileName << '\n'
+                                << mdlPublic::vntLines.value(0) << '\n'
+                                << (QGuiApplication::isRightToLeft() ? "rtl" : "ltr") << '\n'
+                                << app->styleSheet() << '\n';
+            frmMenu::Unload();
+        }
+        return 0;
+    }
+    QApplication app(argc, argv);
+    tst_startup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"

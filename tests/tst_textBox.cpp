@@ -104,6 +104,8 @@ private Q_SLOTS:
     void changeOncePerChange();
     void keyCodesAndShiftMask_data();
     void keyCodesAndShiftMask();
+    void keysWithoutCharacterReachKeyDown_data();
+    void keysWithoutCharacterReachKeyDown();
     void stoppedKeysAndDroppedCharacters();
     void enterNeverBreaksAndCtrlANeverSelects();
     void selectionAndSelText();
@@ -329,6 +331,30 @@ void tst_textBox::keyCodesAndShiftMask_data()
     QTest::newRow("a") << int(Qt::Key_A) << 0 << 65 << 0 << int('a');
     QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << 83 << 2 << 19;
     QTest::newRow("Alt+Shift+Z") << int(Qt::Key_Z) << int(Qt::AltModifier | Qt::ShiftModifier) << 90 << 5 << -2;
+}
+
+// Keys that type nothing and that QTest has no character for: those of a
+// Japanese keyboard, media keys, and keys the table has no code for.
+void tst_textBox::keysWithoutCharacterReachKeyDown_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("keyCode");
+    QTest::newRow("Henkan") << int(Qt::Key_Henkan) << 28;
+    QTest::newRow("Muhenkan") << int(Qt::Key_Muhenkan) << 29;
+    QTest::newRow("Zenkaku_Hankaku") << int(Qt::Key_Zenkaku_Hankaku) << 244;
+    QTest::newRow("VolumeUp") << int(Qt::Key_VolumeUp) << 175;
+    QTest::newRow("without a code") << int(Qt::Key_Massyo) << 255;
+}
+
+void tst_textBox::keysWithoutCharacterReachKeyDown()
+{
+    QFETCH(int, key);
+    QFETCH(int, keyCode);
+    box->setText(u"abc"_s);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key(key), QString(), Qt::NoModifier);
+    QCOMPARE(events->keyDowns, (QList<QPair<int, int>> { { keyCode, 0 } }));
+    QCOMPARE(events->keyPresses, QList<int> {});
+    QCOMPARE(box->Text(), u"abc"_s);
 }
 
 void tst_textBox::keyCodesAndShiftMask()

@@ -47,7 +47,12 @@ void tst_textBoxMaps::keyCodes_data()
                                  << 43;
     QTest::newRow("yen") << int(Qt::Key_yen) << none << u"¥"_s << 220 << 0xA5;
     QTest::newRow("input method key") << int(Qt::Key_unknown) << none << u"あ"_s << 229 << 0x3042;
-    QTest::newRow("no code, no text") << int(Qt::Key_unknown) << none << QString() << 0 << 0;
+    QTest::newRow("henkan") << int(Qt::Key_Henkan) << none << QString() << 28 << 0;
+    QTest::newRow("zenkaku/hankaku") << int(Qt::Key_Zenkaku_Hankaku) << none << QString() << 244 << 0;
+    QTest::newRow("AltGr") << int(Qt::Key_AltGr) << none << QString() << 18 << 0;
+    QTest::newRow("volume up") << int(Qt::Key_VolumeUp) << none << QString() << 175 << 0;
+    // No command matches it, but KeyDown still runs for it.
+    QTest::newRow("no code, no text") << int(Qt::Key_unknown) << none << QString() << 255 << 0;
 }
 
 void tst_textBoxMaps::keyCodes()

@@ -4,6 +4,8 @@
 #include "platform/tray.h"
 #include "window/clsIconTray.h"
 
+#include <QHelpEvent>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
 #include <QtEndian>
@@ -166,6 +168,32 @@ private Q_SLOTS:
         platform::unregisterWindow(h);
         platform::TrayScript::activate(h, 1);
         QCOMPARE(got.size(), 4);
+    }
+
+    // Qt's XEmbed tray sends the icon a ToolTip event when the pointer rests
+    // on it, before the tip shows: the window hears of the pointer (no
+    // button) in time to change the tip.
+    void hoverReachesTheWindowBeforeTheTip()
+    {
+        platform::TrayScript::reset(); // the real icon
+        QWidget window;
+        clsIconTray tray;
+        QList<int> buttons;
+        const quint32 h = platform::registerWindow(&window, [&](quint32, int button) {
+            buttons << button;
+            tray.ChangeIconTray(std::nullopt, u"memo.txt"_s);
+        });
+        QPixmap pm(16, 16);
+        pm.fill(Qt::red);
+        tray.AddIconTray(h, platform::registerIcon(QIcon(pm)), u"(無題)"_s);
+        auto* icon = qobject_cast<QSystemTrayIcon*>(platform::trayIconObject(h));
+        QVERIFY(icon);
+        QCOMPARE(icon->toolTip(), u"(無題)"_s);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QCoreApplication::sendEvent(icon, &hover);
+        QCOMPARE(buttons, QList<int> { 0 });
+        QCOMPARE(icon->toolTip(), u"memo.txt"_s);
+        platform::unregisterWindow(h);
     }
 
     void iconHandles()

@@ -7,6 +7,9 @@
 #include "window/frmMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -183,9 +186,39 @@ private Q_SLOTS:
     {
         QCOMPARE(platform::colourFromValue(0x80000012), QApplication::palette().color(QPalette::ButtonText));
         QCOMPARE(platform::colourFromValue(0x80000005), QApplication::palette().color(QPalette::Base));
-        QCOMPARE(platform::colourFromValue(0x80000004), QApplication::palette("QMenu").color(QPalette::Window));
         QVERIFY(platform::colourFromValue(0x80000001).isValid());
         QCOMPARE(platform::colourFromValue(0x00332211), QColor(0x11, 0x22, 0x33));
+    }
+
+    // The menu colour is the one the program's own pop-up menu is drawn
+    // with: a point of its first plain item, away from the text.
+    void menuColourIsTheDrawnOne_data()
+    {
+        QTest::addColumn<QString>("styleSheet");
+        QTest::newRow("the style's") << QString();
+        QTest::newRow("a style sheet's") << u"QMenu { background: #123456; }"_s;
+    }
+    void menuColourIsTheDrawnOne()
+    {
+        QFETCH(QString, styleSheet);
+        qApp->setStyleSheet(styleSheet);
+        auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QMenu* popup = menu->mnuMenu;
+        popup->ensurePolished();
+        popup->adjustSize();
+        QAction* plain = nullptr;
+        for (QAction* a : popup->actions()) {
+            if (!a->isSeparator() && !a->menu()) {
+                plain = a;
+                break;
+            }
+        }
+        QVERIFY(plain);
+        const QRect item = popup->actionGeometry(plain);
+        const QColor drawn = popup->grab().toImage().pixelColor(item.right() - 2, item.center().y());
+        QCOMPARE(platform::colourFromValue(0x80000004), drawn);
+        if (!styleSheet.isEmpty())
+            QCOMPARE(drawn, QColor(0x12, 0x34, 0x56));
     }
 
     void upDownKeys()

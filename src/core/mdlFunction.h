@@ -22,6 +22,10 @@ public:
 // Puts value in at index (omitted: appended). Throws InvalidArgument for an
 // index below 0 or beyond one past the end, before anything changes.
 void InsertItem(LineArray& lines, QString value, std::optional<int> index = std::nullopt);
+// Puts every element of values in before index, in order: the same result as
+// InsertItem for each in turn at index, index + 1, ..., but one shift of the
+// array for all of them. Same refusal as InsertItem.
+void InsertItems(LineArray& lines, LineArray values, int index);
 // Takes the element at index out. Throws InvalidArgument for an index outside
 // the array, before anything changes.
 void RemoveItem(LineArray& lines, int index);

@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 Label::Label(QWidget* parent)
     : QLabel(parent)
@@ -18,12 +19,31 @@ void Label::setLeft(float twips)
 {
     m_left = twips;
     move(platform::twipsToPixels(twips), y());
+    if (onMoved)
+        onMoved();
 }
 
 void Label::setTop(float twips)
 {
     m_top = twips;
     move(x(), platform::twipsToPixels(twips));
+}
+
+void Label::setTextBaseline(float twips)
+{
+    m_baseline = twips;
+    update();
+}
+
+void Label::paintEvent(QPaintEvent* event)
+{
+    if (m_baseline < 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QPointF(contentsRect().left(), platform::twipsToPixels(m_baseline) - y()), text());
 }
 
 void Label::mousePressEvent(QMouseEvent* event)

@@ -481,7 +481,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
     }
     const textBoxMaps::KeyStroke stroke { event->key(), event->modifiers(), event->text() };
     int keyCode = textBoxMaps::designKeyCode(stroke);
-    if (keyCode != 0 && m_events) {
+    if (m_events) {
         m_events->txtMain_KeyDown(keyCode, textBoxMaps::shiftMask(event->modifiers()));
         if (keyCode == 0) {
             event->accept();

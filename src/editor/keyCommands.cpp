@@ -45,7 +45,7 @@ void LineEditor::txtMain_KeyDown(int& KeyCode, int Shift)
     } else if (KeyCode == vbKeyReturn) {
         SplitLine();
     } else if (KeyCode == vbKeyBack) {
-        JoinBack();
+        JoinBack(KeyCode);
     } else if (KeyCode == vbKeyDelete) {
         JoinForward(KeyCode);
     } else if (KeyCode == vbKeyEscape) {
@@ -163,20 +163,27 @@ void LineEditor::SplitLine()
     blnChanged = kTrue;
 }
 
-void LineEditor::JoinBack()
+void LineEditor::JoinBack(int& KeyCode)
 {
     using namespace mdlPublic;
     using mdlFunction::RemoveItem;
     TextBox* box = txtMain;
     if (box->SelStart() == 0 && intLine > 0) {
+        // The join is made here whole and the key stopped: left to the
+        // box, a modifier changes what its Backspace removes (Ctrl a word
+        // of the line above, Alt nothing, so the joining blank stayed).
+        KeyCode = 0;
         box->setSelText(QString());
-        const int p = int(vntLines[intLine - 1].size()) + 1;
-        vntLines[intLine - 1] = vntLines[intLine - 1] + u' ' + box->Text();
+        const int p = int(vntLines[intLine - 1].size());
+        const QString joined = vntLines[intLine - 1] + box->Text();
         RemoveItem(vntLines, intLine);
         --intLine;
-        ShowLine(vntLines[intLine]);
+        vntLines[intLine] = joined;
+        // Set directly, so that Change sees the edit; joining two empty
+        // lines leaves the text as it was, so the flag is set here too.
+        box->setText(joined);
         box->setSelStart(p);
-        // The key goes on: the box's own Backspace deletes the space.
+        blnChanged = kTrue;
     }
 }
 

@@ -36,6 +36,8 @@ public:
     // The window's width in twips, which Ctrl+Right and Ctrl+Left change.
     virtual float Width() const = 0;
     virtual void setWidth(float twips) = 0;
+    // Makes room for the number of the document's last line in lblLine.
+    virtual void FitLineNumber() = 0;
 
 protected:
     // Whether the window is shown: Escape hides only a shown one.
@@ -51,7 +53,7 @@ private:
     void Narrower(int& KeyCode);
     void PreviousLine(int& KeyCode);
     void SplitLine();
-    void JoinBack();
+    void JoinBack(int& KeyCode);
     void JoinForward(int& KeyCode);
     bool caretAtEnd() const;
 };

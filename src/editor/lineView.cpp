@@ -28,6 +28,7 @@ void LineEditor::WriteBack()
 void LineEditor::ShowLineNumber()
 {
     lblLine->setText(QString::number(qint64(intLine) + 1));
+    FitLineNumber();
 }
 
 void LineEditor::txtMain_Change()
@@ -41,16 +42,20 @@ void LineEditor::txtMain_Change()
     if (first < 0)
         return;
     // The store ends as the step-by-step split leaves it (piece j at
-    // intLine + j), but each piece is inserted alone: inserting the whole
-    // remainder at every break would copy the paste once per line.
+    // intLine + j), but the pieces after the first go in with one shift of
+    // the store: inserting the remainder at every break would copy the paste
+    // once per line, and inserting each piece alone shifts the store once per
+    // pasted line.
+    LineArray pieces;
     QStringView rest = QStringView(t).mid(first + 2);
-    vntLines[intLine] = t.left(first);
-    int k = 1;
-    for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf), ++k) {
-        mdlFunction::InsertItem(vntLines, rest.left(p).toString(), intLine + k);
+    for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf)) {
+        pieces.append(rest.left(p).toString());
         rest = rest.mid(p + 2);
     }
-    mdlFunction::InsertItem(vntLines, rest.toString(), intLine + k);
+    pieces.append(rest.toString());
+    mdlFunction::InsertItems(vntLines, std::move(pieces), intLine + 1);
+    vntLines[intLine] = t.left(first);
+    FitLineNumber();
     blnLock = kTrue;
     txtMain->setText(t.left(first));
     blnLock = kFalse;

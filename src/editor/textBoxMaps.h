@@ -20,8 +20,8 @@ struct KeyStroke {
 };
 
 // The key code of the design (the Windows virtual-key codes): letters 65-90,
-// digits (keypad 96-105), F1 112..., 229 for other keys that type text; 0 for
-// a key without a code.
+// digits (keypad 96-105), F1 112..., 229 for other keys that type text, 255
+// (which no key command matches) for a key without a code.
 int designKeyCode(const KeyStroke& e);
 // The character code KeyPress gets (Ctrl+letter its control character); 0
 // when the key types no character.

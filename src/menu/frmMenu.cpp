@@ -167,7 +167,8 @@ void frmMenu::mnuMenuMemo_Click()
 {
     // The editor opens the file as saved, whatever the answer was.
     mdlPublic::SaveCheck(kFalse, kFalse);
-    platform::StartTextEditor(mdlPublic::strFileName);
+    // Files are CP932; the desktop's editor would guess another code.
+    platform::StartTextEditor(mdlPublic::strFileName, u"CP932"_s);
 }
 
 void frmMenu::mnuMenuExit_Click()

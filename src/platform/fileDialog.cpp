@@ -1,10 +1,11 @@
 #include "platform/fileDialog.h"
 
+#include "platform/messageBox.h"
+#include "platform/translations.h"
 #include "platform/windowSystem.h"
 
-#include "platform/translations.h"
-
 #include <QFileDialog>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +13,29 @@ namespace platform {
 
 namespace {
 bool g_scripted = false;
+
+// The save dialog refuses a name in a folder that does not exist and stays
+// open (the common dialog's path-must-exist flag); Qt's own dialog closes
+// with it, and only the save would fail afterwards.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave) {
+            const QString chosen = selectedFiles().value(0);
+            const QFileInfo file(chosen);
+            if (!chosen.isEmpty() && !file.isDir() && !QFileInfo(file.absolutePath()).isDir()) {
+                MessageBox(this, file.absolutePath() + u"\nこのフォルダーは存在しません。\nパスを確認してください。"_s,
+                    MB_OK | MB_ICONEXCLAMATION);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 QList<QString> g_answers;
 QList<FileDialogRequest> g_requests;
 
@@ -40,7 +64,7 @@ QStringList nameFilters(const QString& filter)
 std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request)
 {
     loadTranslations();
-    auto dialog = std::make_unique<QFileDialog>(request.owner, request.title);
+    std::unique_ptr<QFileDialog> dialog = std::make_unique<FileDialog>(request.owner, request.title);
     // Qt's own dialog: it speaks the loaded Japanese translations, keeps the
     // descriptions as given and asks before replacing a file.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <cerrno>
@@ -19,7 +21,7 @@ namespace platform {
 namespace {
 
 std::function<bool()> g_close;
-int g_pipe[2] = {-1, -1};
+int g_pipe[2] = { -1, -1 };
 bool g_busy = false;
 
 void onSignal(int)
@@ -30,16 +32,52 @@ void onSignal(int)
     errno = saved;
 }
 
-// Runs the close unless a close or another modal dialog is already asking.
+bool closeNow();
+
+// A request that came while a modal dialog was open: asked once no dialog is
+// open and the loop of the one it came in has ended, so that the handler
+// that opened the dialog has returned (it may still use the form).
+QTimer* g_pending = nullptr;
+int g_pendingLevel = 0;
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+void remember()
+{
+    if (!g_pending) {
+        g_pending = new QTimer(qApp);
+        g_pending->setInterval(100);
+        QObject::connect(g_pending, &QTimer::timeout, qApp, [] {
+            if (QApplication::activeModalWidget() || (loopLevel() >= g_pendingLevel && loopLevel() > 0))
+                return;
+            g_pending->stop();
+            closeNow();
+        });
+    }
+    g_pendingLevel = g_pending->isActive() ? qMin(g_pendingLevel, loopLevel()) : loopLevel();
+    g_pending->start();
+}
+
+// Runs the close unless a close is already asking; a modal dialog is brought
+// forward and the request kept for when it has closed.
 bool closeNow()
 {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal) {
         modal->raise();
         modal->activateWindow();
-        return false;
     }
     if (g_busy || !g_close)
+        return false; // the save question already running answers this one too
+    if (modal) {
+        remember();
         return false;
+    }
+    if (g_pending)
+        g_pending->stop();
     g_busy = true;
     const bool closed = g_close();
     g_busy = false;
@@ -63,8 +101,7 @@ void watchSessionEnd(std::function<bool()> closeMainWindow)
             auto* notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, qApp);
             QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
                 char buf[64];
-                while (::read(g_pipe[1], buf, sizeof buf) > 0) {
-                }
+                while (::read(g_pipe[1], buf, sizeof buf) > 0) { }
                 closeNow();
             });
             struct sigaction sa = {};

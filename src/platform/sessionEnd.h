@@ -11,7 +11,9 @@ namespace platform {
 // returns true when it closed (false: the user cancelled the save question).
 // Installs the SIGTERM and SIGHUP handlers and listens to the session
 // manager; call once, after the QApplication exists. A request that arrives
-// while a modal dialog is open brings that dialog forward instead.
+// while a modal dialog is open brings that dialog forward and is kept: the
+// close runs once the dialog has closed. One that arrives while the save
+// question of an earlier one is open is answered by that question.
 void watchSessionEnd(std::function<bool()> closeMainWindow);
 
 // What the end-of-session request does (exposed because a session manager

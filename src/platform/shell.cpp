@@ -160,25 +160,50 @@ void ShowItemProperties(QWidget* owner, const QString& path)
     });
 }
 
-std::optional<Launch> textEditorLaunch(const QString& path)
+namespace {
+// How an editor is told the file's character set: not at all, or one
+// "--encoding=NAME" argument (gedit and its forks, Kate and KWrite).
+enum class EncodingOption { None, Gtk, Kde };
+
+QString encodingArgument(EncodingOption option, const QString& encoding)
 {
-    static const QString editors[] = {
-        u"gnome-text-editor"_s,
-        u"gedit"_s,
-        u"kwrite"_s,
-        u"kate"_s,
-        u"mousepad"_s,
-        u"pluma"_s,
-        u"xed"_s,
-        u"featherpad"_s,
+    if (option == EncodingOption::None || encoding.isEmpty())
+        return QString();
+    QString name = encoding;
+    // gedit's family knows code page 932 only by its Shift_JIS name; ICU,
+    // under Kate, reads Shift_JIS as Windows' form, which is CP932.
+    if (encoding.compare(u"CP932"_s, Qt::CaseInsensitive) == 0)
+        name = option == EncodingOption::Gtk ? u"SHIFT_JIS"_s : u"Shift_JIS"_s;
+    return u"--encoding="_s + name;
+}
+} // namespace
+
+std::optional<Launch> textEditorLaunch(const QString& path, const QString& encoding)
+{
+    static const struct {
+        QString name;
+        EncodingOption option;
+    } editors[] = {
+        { u"gnome-text-editor"_s, EncodingOption::None },
+        { u"gedit"_s, EncodingOption::Gtk },
+        { u"kwrite"_s, EncodingOption::Kde },
+        { u"kate"_s, EncodingOption::Kde },
+        { u"mousepad"_s, EncodingOption::None },
+        { u"pluma"_s, EncodingOption::Gtk },
+        { u"xed"_s, EncodingOption::Gtk },
+        { u"featherpad"_s, EncodingOption::None },
     };
     QStringList arguments;
     if (!path.isEmpty())
         arguments.append(QDir::isRelativePath(path) ? u"./"_s + path : path);
-    for (const QString& name : editors) {
-        const QString program = QStandardPaths::findExecutable(name);
-        if (!program.isEmpty())
-            return Launch { program, arguments };
+    for (const auto& editor : editors) {
+        const QString program = QStandardPaths::findExecutable(editor.name);
+        if (program.isEmpty())
+            continue;
+        const QString option = path.isEmpty() ? QString() : encodingArgument(editor.option, encoding);
+        if (!option.isEmpty())
+            arguments.prepend(option);
+        return Launch { program, arguments };
     }
     if (path.isEmpty())
         return std::nullopt;
@@ -188,9 +213,9 @@ std::optional<Launch> textEditorLaunch(const QString& path)
     return Launch { opener, arguments };
 }
 
-void StartTextEditor(const QString& path)
+void StartTextEditor(const QString& path, const QString& encoding)
 {
-    const std::optional<Launch> launch = textEditorLaunch(path);
+    const std::optional<Launch> launch = textEditorLaunch(path, encoding);
     if (!launch)
         return;
     if (g_recording) {

@@ -27,10 +27,12 @@ struct Launch {
 };
 // How the desktop's text editor is started for path ("" = no file): the first
 // graphical editor found on PATH, else xdg-open for a file. A relative path is
-// given as "./path", so a leading "-" is never read as an option.
-std::optional<Launch> textEditorLaunch(const QString& path);
+// given as "./path", so a leading "-" is never read as an option. encoding is
+// the file's character set by its iconv name ("CP932", "UTF-8"...); editors
+// that take one on their command line are told it, as one argument.
+std::optional<Launch> textEditorLaunch(const QString& path, const QString& encoding);
 // Starts it; silent when there is no editor or it cannot be started.
-void StartTextEditor(const QString& path);
+void StartTextEditor(const QString& path, const QString& encoding);
 
 // Recording for tests: while enabled, nothing is started or shown; the
 // launches and the properties requests are recorded instead.

@@ -4,6 +4,7 @@
 
 #include "platform/base/cp932.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -87,6 +88,30 @@ int buttonOf(QSystemTrayIcon::ActivationReason reason)
     return 0;
 }
 
+// Qt's XEmbed tray sends the icon a ToolTip event when the pointer rests on
+// it, before the tip is shown: the pointer-over notification goes out then,
+// so that the window can bring the tip up to date first.
+class HoverNotifier : public QObject {
+public:
+    HoverNotifier(quint32 hWnd, quint32 uID, QObject* icon)
+        : QObject(icon)
+        , m_hWnd(hWnd)
+        , m_uID(uID)
+    {
+        icon->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            TrayScript::activate(m_hWnd, 0, m_uID);
+        return false;
+    }
+
+private:
+    quint32 m_hWnd;
+    quint32 m_uID;
+};
+
 void apply(IconEntry& e, const Record& r)
 {
     if (r.uFlags & NIF_MESSAGE)
@@ -162,6 +187,7 @@ bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record)
             QObject::connect(e.qt.get(), &QSystemTrayIcon::activated, e.qt.get(),
                 [hWnd, uID](
                     QSystemTrayIcon::ActivationReason reason) { TrayScript::activate(hWnd, buttonOf(reason), uID); });
+            new HoverNotifier(hWnd, uID, e.qt.get());
         }
         apply(e, r);
         if (e.qt)
@@ -186,6 +212,12 @@ bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record)
     default:
         return false;
     }
+}
+
+QObject* trayIconObject(quint32 hWnd, quint32 uID)
+{
+    auto it = g_trayIcons.find(std::make_pair(hWnd, uID));
+    return it == g_trayIcons.end() ? nullptr : it->second.qt.get();
 }
 
 TrayIconState trayIconState(quint32 hWnd, quint32 uID)

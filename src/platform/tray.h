@@ -43,6 +43,10 @@ QIcon iconFromHandle(quint32 hIcon);
 // twice, or changed or removed without being there.
 bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record);
 
+// The Qt icon behind the tray icon of hWnd/uID, which the tray's events
+// reach; null while the tests record or when there is no such icon.
+QObject* trayIconObject(quint32 hWnd, quint32 uID = 0);
+
 // What a tray icon shows right now, for the window handle and id.
 struct TrayIconState {
     bool present = false;

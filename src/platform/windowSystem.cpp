@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
@@ -245,6 +248,28 @@ void sendKeyStroke(int qtKey)
 
 namespace {
 
+// The colour a menu is drawn with: styles paint it from other roles than the
+// palette's Window (Fusion lightens Base), so a menu with one item is
+// rendered and its commonest colour taken.
+QColor drawnMenuColour()
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("x"));
+    menu.ensurePolished();
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    QHash<QRgb, int> counts;
+    QRgb best = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (++counts[c] > counts.value(best))
+                best = c;
+        }
+    }
+    return image.isNull() ? QApplication::palette("QMenu").color(QPalette::Window) : QColor(best);
+}
+
 struct SystemColourRow {
     int index;
     QColor (*resolve)();
@@ -256,7 +281,7 @@ struct SystemColourRow {
 const SystemColourRow kSystemColours[] = {
     { COLOR_BTNTEXT, [] { return QApplication::palette().color(QPalette::ButtonText); } },
     { COLOR_WINDOW, [] { return QApplication::palette().color(QPalette::Base); } },
-    { COLOR_MENU, [] { return QApplication::palette("QMenu").color(QPalette::Window); } },
+    { COLOR_MENU, drawnMenuColour },
     { COLOR_DESKTOP, [] { return QColor(0x3A, 0x6E, 0xA5); } },
 };
 

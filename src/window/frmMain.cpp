@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 using namespace Qt::StringLiterals;
 
@@ -93,9 +94,12 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
         ud->setFont(udFont);
         designColours(ud);
     }
-    // Where the two overlap, "u" lies on top: its letter sits high in its
-    // band, and "d" keeps the lower part of its own.
-    lblUD[0]->raise();
+    // The strip is too low for both letters at their labels' tops: "u" is
+    // drawn on the line where the "d" label begins and "d" on the window's
+    // bottom edge, and "d" lies on top where the labels overlap.
+    lblUD[0]->setTextBaseline(75);
+    lblUD[1]->setTextBaseline(195);
+    lblUD[1]->raise();
 
     lblLine = new Label(this);
     lblLine->setText(u"1"_s);
@@ -120,6 +124,7 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     txtMain->setFocus();
 
     lblLine->onMouseDown = [this](int b, int s, float x, float y) { lblLine_MouseDown(b, s, x, y); };
+    lblLine->onMoved = [this] { FitLineNumber(); };
     lblUD[0]->onClick = [this] { lblUD_Click(0); };
     lblUD[1]->onClick = [this] { lblUD_Click(1); };
 
@@ -161,6 +166,25 @@ void frmMain::applyGeometry()
                 qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(195));
     m_applying = false;
     Form_Resize();
+}
+
+void frmMain::FitLineNumber()
+{
+    // As designed: lblLine 555 twips wide, reaching under txtMain at 540.
+    constexpr float kLabelWidth = 555, kTextLeft = 540;
+    const QFontMetrics fm(lblLine->font());
+    int digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = qMax(digit, fm.horizontalAdvance(QChar(d)));
+    const qsizetype digits = QString::number(qMax<qsizetype>(1, mdlPublic::vntLines.size())).size();
+    const float needed = float(platform::pixelsToTwips(int(digits) * digit + 1));
+    const float left = qMax(kTextLeft, lblLine->Left() + needed);
+    const float width = qMax(kLabelWidth, left - lblLine->Left() + (kLabelWidth - kTextLeft));
+    lblLine->resize(platform::twipsToPixels(width), lblLine->height());
+    if (left != txtMain->Left()) {
+        txtMain->setLeft(left);
+        Form_Resize();
+    }
 }
 
 void frmMain::Form_Resize()

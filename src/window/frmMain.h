@@ -58,6 +58,10 @@ public:
     void KeepTrayTipCurrent();
     void FileNameChanged() override;
 
+    // Widens lblLine (and moves txtMain right) when the number of the
+    // document's last line would not fit in front of the text box.
+    void FitLineNumber() override;
+
     // Window handlers (window/frmMain.cpp, window/mouse.cpp).
     void Form_Resize();
     void Form_MouseMove(int Button, int Shift, float X, float Y);

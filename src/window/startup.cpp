@@ -74,12 +74,15 @@ void frmMain::Form_Load()
     QString command = platform::Command();
     command.remove(u'"');
     if (!command.isEmpty()) {
-        SetFileName(command);
+        // A full path, so that LastFile names one file whatever folder the
+        // program was started in.
+        SetFileName(platform::absolutePath(command));
         // Names beginning with a dot count too: titling the document with an
         // existing file's path without reading it would let the first Save
-        // overwrite that file with an empty document.
-        if (platform::isOrdinaryFile(command))
-            OpenFile();
+        // overwrite that file with an empty document. For the same reason a
+        // file that cannot be read leaves the document untitled.
+        if (platform::isOrdinaryFile(strFileName))
+            OpenFileOrRestore(QString());
     }
 
     const QString path = mdlFunction::SettingsPath();
@@ -97,8 +100,12 @@ void frmMain::Form_Load()
     }
 
     frmMenu* menu = frmMenu::instance();
-    menu->mnuMenuWindowSubClick(
-        numberReading::LenientInt16(mdlFunction::GetIni(path, kSection, u"Window"_s, u"0"_s)).value_or(0));
+    qint16 window = numberReading::LenientInt16(mdlFunction::GetIni(path, kSection, u"Window"_s, u"0"_s)).value_or(0);
+    // A file handed to the program ("Open with") is to be seen: a strip
+    // hidden at the last exit comes back in the normal mode.
+    if (!command.isEmpty() && window == 2)
+        window = 0;
+    menu->mnuMenuWindowSubClick(window);
     menu->mnuMenuForeSubClick(
         numberReading::StrictInt16(mdlFunction::GetIni(path, kSection, u"ForeColor"_s, u"0"_s)).value_or(0));
     menu->mnuMenuBackSubClick(
@@ -115,6 +122,8 @@ void frmMain::Form_Load()
     intAnchor = -1;
 
     KeepTrayTipCurrent();
+    // The icon went in titled "(無題)" before a file was opened.
+    RefreshTrayTip();
 }
 
 void frmMain::Form_Unload(Flag& Cancel)
