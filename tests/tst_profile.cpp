@@ -298,8 +298,9 @@ void tst_profile::firstWriteCreatesFolderAndFile()
     QVERIFY(WritePrivateProfileString("settings", "width", "6000", path));
     QCOMPARE(readBytes(path), "[Settings]\nWidth=6000\nTop=0\n"_ba);
     QCOMPARE(get(path, "Settings", "Width", "d"), "6000"_ba);
-    // Only the file is left: no temporary file beside it.
-    QCOMPARE(QDir(dir.filePath(u"a/b"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"Quillex.ini"_s});
+    // Only the file and its lock file are left: no temporary file beside it.
+    QCOMPARE(QDir(dir.filePath(u"a/b"_s)).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"Quillex.ini"_s, u"Quillex.ini.lock"_s}));
 }
 
 void tst_profile::writeKeepsPermissions()
@@ -353,7 +354,8 @@ void tst_profile::failedWriteLeavesTheOldFile()
     limit.lift();
     QVERIFY(!ok);
     QCOMPARE(readBytes(path), old);
-    QCOMPARE(QDir(dir.path()).entryList({u"full.ini*"_s}, QDir::Files | QDir::Hidden), QStringList{u"full.ini"_s});
+    QCOMPARE(QDir(dir.path()).entryList({u"full.ini*"_s}, QDir::Files | QDir::Hidden),
+             (QStringList{u"full.ini"_s, u"full.ini.lock"_s}));
 }
 
 void tst_profile::specialFileIsNeitherReadNorReplaced()

@@ -2,8 +2,12 @@
 // every subsystem shares.
 #pragma once
 
+#include "platform/fileReplace.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // A line array: element i is the text of line i, without its line end.
 using LineArray = QList<QString>;
@@ -22,6 +26,14 @@ inline QString strFileName;
 inline Flag blnChanged = kFalse;
 inline Flag blnLock = kFalse;
 inline int intAnchor = 0;
+
+// The file as it was when the document last read or wrote it, so that a save
+// can tell whether another program changed it since.
+struct KnownFile {
+    QString path;
+    platform::FileIdentity identity;
+};
+inline std::optional<KnownFile> knownFile;
 
 // Puts a line into txtMain without counting it as an edit (editor/lineView.cpp).
 void ShowLine(const QString& value);

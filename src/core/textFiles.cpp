@@ -7,13 +7,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
 #include <climits>
 #include <cstring>
 #include <new>
+
+using namespace Qt::StringLiterals;
 
 namespace mdlFunction {
 
@@ -78,7 +79,7 @@ IoResult splitLines(const QByteArray& bytes, LineArray& out)
 
 } // namespace
 
-IoResult ReadLines(const QString& path, LineArray& lines)
+IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity* identity)
 {
     try {
         // A folder, a pipe or a device is no text file; reading a pipe or
@@ -87,7 +88,7 @@ IoResult ReadLines(const QString& path, LineArray& lines)
         if (info.exists() && !info.isFile()) {
             return IoResult::failure(info.isDir()
                     ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                    : QCoreApplication::translate("mdlFunction", "Not a regular file"));
+                    : platform::notRegularFileText());
         }
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -95,6 +96,7 @@ IoResult ReadLines(const QString& path, LineArray& lines)
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError)
             return IoResult::failure(f.errorString());
+        const platform::FileIdentity read = platform::fileIdentity(f.handle());
         f.close();
 
         // Built aside, so a failure leaves the caller's array as it was.
@@ -102,6 +104,8 @@ IoResult ReadLines(const QString& path, LineArray& lines)
         if (IoResult r = splitLines(bytes, out); !r)
             return r;
         lines = std::move(out);
+        if (identity)
+            *identity = read;
         return {};
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
@@ -147,39 +151,44 @@ bool encodeLines(const LineArray& lines, Sink&& sink)
 
 } // namespace
 
-IoResult WriteLines(const QString& path, const LineArray& lines)
+IoResult WriteLines(const QString& path, const LineArray& lines, platform::FileIdentity* written)
 {
-    // A temporary file in the same folder renamed over the target: a failed
-    // write leaves the old file as it was. QSaveFile gives the new file the
-    // old one's permissions.
     try {
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) {
-            // Where the folder takes no new file but the file itself is
-            // writable, it is rewritten in place, as desktop file libraries do.
-            if (!platform::mayRewriteInPlace(path))
-                return IoResult::failure(f.errorString());
-            QByteArray content;
-            encodeLines(lines, [&content](const char* data, qint64 size) {
-                content.append(data, size);
-                return true;
-            });
-            QString why;
-            return platform::rewriteInPlace(path, content, why) ? IoResult{} : IoResult::failure(why);
-        }
-        const bool ok = encodeLines(lines, [&f](const char* data, qint64 size) { return f.write(data, size) == size; });
-        // QSaveFile commits a file cut short by a failed write: flush first.
-        if (!ok || !f.flush()) {
-            const QString why = f.errorString();
-            f.cancelWriting();
-            return IoResult::failure(why);
-        }
-        if (!f.commit())
-            return IoResult::failure(f.errorString());
-        return {};
+        QString why;
+        const bool ok = platform::replaceFile(
+            path, [&lines](const platform::ContentSink& put) { return encodeLines(lines, put); }, why, written);
+        return ok ? IoResult{} : IoResult::failure(why);
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
     }
+}
+
+LostCharacters CharactersCp932Loses(const LineArray& lines, int most)
+{
+    LostCharacters lost;
+    for (qsizetype i = 0; i < lines.size() && lost.characters.size() < most; ++i) {
+        const QString& line = lines[i];
+        for (qsizetype at = platform::cp932LostAt(line); at >= 0; at = platform::cp932LostAt(line, at)) {
+            const char16_t c = line[at].unicode();
+            QString character;
+            if (QChar::isHighSurrogate(c) && at + 1 < line.size() && line[at + 1].isLowSurrogate()) {
+                character = line.mid(at, 2);
+                at += 2;
+            } else {
+                // A lone surrogate cannot be shown: its code stands for it.
+                character = QChar::isSurrogate(c) ? u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper() : QString(QChar(c));
+                ++at;
+            }
+            if (lost.firstLine < 0)
+                lost.firstLine = int(i);
+            if (!lost.characters.contains(character)) {
+                lost.characters.append(character);
+                if (lost.characters.size() == most)
+                    break;
+            }
+        }
+    }
+    return lost;
 }
 
 } // namespace mdlFunction
