@@ -37,6 +37,8 @@ struct IoResult {
     static IoResult failure(QString why) { return {false, std::move(why)}; }
 };
 
+// The lines of a file's bytes; on failure lines stay as they were.
+IoResult SplitLines(const QByteArray& bytes, LineArray& lines);
 // Reads every line of the file into lines; on failure lines stay as they
 // were. identity (when given) takes the identity of the file read.
 IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity* identity = nullptr);

@@ -51,6 +51,14 @@ void OpenFile();
 // kTrue once the file is read (core/openFile.cpp).
 Flag OpenFileOrRestore(const QString& nameOnFailure);
 
+// A backup left by a save that did not finish is offered back: Yes shows its
+// text as the changed document, No removes it (core/saveBackups.cpp).
+void OfferSaveBackups();
+// False for a name decoded from bytes that are not valid in the system's
+// encoding (a replacement character naming no file): written under this
+// name, the file would get another name than the one given.
+bool NameKeepsItsBytes(const QString& path);
+
 // Copies lines first..second to the clipboard (editor/lineCopy.cpp).
 void CopyLines(const int& first, const int& second);
 

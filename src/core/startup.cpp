@@ -1,4 +1,5 @@
 // The start-up and shutdown of the strip window: frmMain's Load and Unload.
+#include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "menu/frmMenu.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -74,7 +76,10 @@ void frmMain::Form_Load()
 
     QString command = platform::Command();
     command.remove(u'"');
-    if (!command.isEmpty()) {
+    if (!command.isEmpty() && !mdlPublic::NameKeepsItsBytes(command)) {
+        // Saving under the decoded name would write a file of another name.
+        documentDialogs::ReportFailure(command + u" を開けませんでした。"_s, platform::errnoText(EILSEQ));
+    } else if (!command.isEmpty()) {
         strFileName = command;
         // Names beginning with a dot count too: titling the document with an
         // existing file's path without reading it would let the first Save
@@ -114,6 +119,8 @@ void frmMain::Form_Load()
     lblUD[1]->setTop(75);
 
     intAnchor = -1;
+
+    OfferSaveBackups();
 
     KeepTrayTipCurrent();
 }

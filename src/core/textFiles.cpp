@@ -79,6 +79,19 @@ IoResult splitLines(const QByteArray& bytes, LineArray& out)
 
 } // namespace
 
+IoResult SplitLines(const QByteArray& bytes, LineArray& lines)
+{
+    try {
+        LineArray out;
+        if (IoResult r = splitLines(bytes, out); !r)
+            return r;
+        lines = std::move(out);
+        return {};
+    } catch (const std::bad_alloc&) {
+        return IoResult::failure(outOfMemory());
+    }
+}
+
 IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity* identity)
 {
     try {
