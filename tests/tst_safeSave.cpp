@@ -458,19 +458,28 @@ void tst_safeSave::killWhileRewritingInPlace()
     QVERIFY(closeFolder(m_dir->path(), true));
     m_reopen << m_dir->path();
 
+    // One save timed here, so the kills spread over the first two or three
+    // saves of the child on a machine of any speed.
+    QElapsedTimer one;
+    one.start();
+    QVERIFY(mdlFunction::WriteLines(target, bigDocument(1)));
+    const qint64 saveMs = one.elapsed();
+    const int spread = int(qBound<qint64>(200, 3 * saveMs, 6'000));
+    QCOMPARE(backups(), QStringList());
+
     QElapsedTimer all;
     all.start();
     int kills = 0;
     int whole = 0;
     int fromBackup = 0;
     int damaged = 0;
-    while (kills < 30 && (all.elapsed() < 120'000 || (kills < 5 && all.elapsed() < 280'000))) {
+    while (kills < 30 && (all.elapsed() < 200'000 || (kills < 5 && all.elapsed() < 260'000))) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {u"--save-loop"_s, target});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(60'000));
         QCOMPARE(child.readLine(), QByteArray("ready\n"));
-        QThread::msleep(QRandomGenerator::global()->bounded(1500));
+        QThread::msleep(QRandomGenerator::global()->bounded(spread));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
         ++kills;
@@ -493,8 +502,9 @@ void tst_safeSave::killWhileRewritingInPlace()
             QFile::remove(b.backupFile);
         QCOMPARE(entries(m_dir->path()), QStringList{u"big.txt"_s});
     }
-    qInfo("%d kills of a 50 MB rewrite in place in %lld ms: %d whole files, %d restored from the backup, %d damaged",
-          kills, qint64(all.elapsed()), whole, fromBackup, damaged);
+    qInfo("%d kills of a 50 MB rewrite in place (one save %lld ms) in %lld ms: %d whole files, %d restored from "
+          "the backup, %d damaged",
+          kills, saveMs, qint64(all.elapsed()), whole, fromBackup, damaged);
     QCOMPARE(damaged, 0);
     QVERIFY(kills >= 5);
     QDir(platform::stateFolder()).removeRecursively();
