@@ -464,7 +464,7 @@ void tst_safeSave::killWhileRewritingInPlace()
     one.start();
     QVERIFY(mdlFunction::WriteLines(target, bigDocument(1)));
     const qint64 saveMs = one.elapsed();
-    const int spread = int(qBound<qint64>(200, 3 * saveMs, 6'000));
+    const int spread = int(qBound<qint64>(qint64(200), 3 * saveMs, qint64(6'000)));
     QCOMPARE(backups(), QStringList());
 
     QElapsedTimer all;
