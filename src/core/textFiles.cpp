@@ -180,6 +180,10 @@ LostCharacters CharactersCp932Loses(const LineArray& lines, int most)
 {
     LostCharacters lost;
     for (qsizetype i = 0; i < lines.size() && lost.characters.size() < most; ++i) {
+        // Every line is an allocation of its own: fetching a few lines ahead
+        // hides the memory's latency, which is most of the scan's cost.
+        if (i + 8 < lines.size())
+            __builtin_prefetch(lines[i + 8].constData());
         const QString& line = lines[i];
         for (qsizetype at = platform::cp932LostAt(line); at >= 0; at = platform::cp932LostAt(line, at)) {
             const char16_t c = line[at].unicode();

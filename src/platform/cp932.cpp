@@ -176,19 +176,22 @@ qsizetype cp932LostAt(QStringView text, qsizetype from)
     const char16_t* s = begin + from;
     const char16_t* const end = begin + text.size();
     const __m128i limit = _mm_set1_epi16(0x7F);
-    while (s < end) {
-        // Eight ASCII units at a time: the common case costs one compare.
-        if (end - s >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i high = _mm_or_si128(_mm_cmpgt_epi16(v, limit), _mm_cmplt_epi16(v, _mm_setzero_si128()));
-            if (_mm_movemask_epi8(high) == 0) {
-                s += 8;
-                continue;
-            }
-        }
+    // Eight units at a time: all ASCII costs one compare; otherwise the eight
+    // lookups are made without a branch and only a miss is looked at closer.
+    for (; end - s >= 8; s += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i high = _mm_or_si128(_mm_cmpgt_epi16(v, limit), _mm_cmplt_epi16(v, _mm_setzero_si128()));
+        if (_mm_movemask_epi8(high) == 0)
+            continue;
+        unsigned missing = 0;
+        for (int k = 0; k < 8; ++k)
+            missing |= unsigned(T::kEncode[s[k]] == kNone) << k;
+        if (missing)
+            return s + __builtin_ctz(missing) - begin;
+    }
+    for (; s < end; ++s) {
         if (T::kEncode[*s] == kNone)
             return s - begin;
-        ++s;
     }
     return -1;
 }
