@@ -479,7 +479,18 @@ void tst_safeSave::killWhileRewritingInPlace()
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(60'000));
         QCOMPARE(child.readLine(), QByteArray("ready\n"));
-        QThread::msleep(QRandomGenerator::global()->bounded(spread));
+        if (kills % 2 == 0) {
+            QThread::msleep(QRandomGenerator::global()->bounded(spread));
+        } else {
+            // The rewrite itself is a small part of the save (most of it is
+            // the backup and the fsyncs): every other kill comes within
+            // 60 ms of the backup's appearing, when the rewrite begins.
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < 10'000 && QDir(platform::stateFolder()).entryList({u"save-*.bak"_s}).isEmpty())
+                QThread::usleep(200);
+            QThread::msleep(QRandomGenerator::global()->bounded(60));
+        }
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
         ++kills;
