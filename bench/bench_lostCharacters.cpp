@@ -1,7 +1,9 @@
 // The scan a save makes for characters code page 932 cannot hold: 1,000,000
-// lines of Japanese and ASCII, 40 characters each on average, none lost (the
-// whole document is read), and the same with one emoji on the last line.
+// lines of Japanese and ASCII, 40 characters each on average, read from a
+// file's bytes as a document is; none lost (the whole document is read), and
+// the same with one emoji on the last line.
 #include "core/mdlFunction.h"
+#include "platform/cp932.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,10 +14,11 @@ namespace {
 const LineArray& millionLines()
 {
     static const LineArray lines = [] {
-        LineArray out;
-        out.reserve(1'000'000);
+        QByteArray bytes;
         for (int i = 0; i < 1'000'000; ++i)
-            out.append(u"line "_s + QString::number(i) + u" 日本語のテキスト text of a line"_s);
+            bytes += "line " + QByteArray::number(i) + platform::toCp932(u" 日本語のテキスト text of a line\r\n"_s);
+        LineArray out;
+        mdlFunction::SplitLines(bytes, out);
         return out;
     }();
     return lines;
