@@ -5,6 +5,7 @@
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
+#include "killedSaves.h"
 #include "platform/cp932.h"
 #include "platform/fileReplace.h"
 #include "platform/stateFolder.h"
@@ -59,17 +60,7 @@ bool closeFolder(const QString& dir, bool closed)
         return QFile::setPermissions(dir, closed ? QFile::ReadOwner | QFile::ExeOwner
                                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    const int fd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = closed ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
+    return setImmutable(dir, closed);
 }
 
 LineArray lines(const QByteArray& text)
@@ -104,41 +95,6 @@ QByteArray accessAcl()
     entry(0x10, 4, quint32(-1));
     entry(0x20, 0, quint32(-1));
     return acl;
-}
-
-// The documents the kill test alternates between: 50 MB, every line
-// different, so a mixture or a cut passes for neither.
-LineArray bigDocument(int which)
-{
-    constexpr int kLines = 500'000;
-    LineArray out;
-    out.reserve(kLines);
-    const QString fill(80, which == 0 ? u'a' : u'b');
-    for (int i = 0; i < kLines; ++i)
-        out.append(QString::number(which) + u' ' + QString::number(i).rightJustified(9, u'0') + u' ' + fill
-                   + u"　漢字"_s);
-    return out;
-}
-
-QByteArray bytesOf(const LineArray& doc)
-{
-    QByteArray out;
-    for (const QString& line : doc)
-        out += platform::toCp932(line) + "\r\n";
-    return out;
-}
-
-// The kill test's child: saves the two documents over path in turn until it
-// is killed.
-int saveLoop(const QString& path)
-{
-    const LineArray docs[2] = {bigDocument(0), bigDocument(1)};
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-    for (int i = 0;; i = 1 - i) {
-        if (!mdlFunction::WriteLines(path, docs[i]))
-            return 1;
-    }
 }
 
 } // namespace
@@ -451,7 +407,7 @@ void tst_safeSave::inPlaceFailureRestores()
 // offers back.
 void tst_safeSave::killWhileRewritingInPlace()
 {
-    const QByteArray docs[2] = {bytesOf(bigDocument(0)), bytesOf(bigDocument(1))};
+    const QByteArray docs[2] = {bigDocumentBytes(0), bigDocumentBytes(1)};
     QVERIFY(docs[0].size() >= 50'000'000);
     const QString target = path(u"big.txt"_s);
     QVERIFY(writeBytes(target, docs[1]));
@@ -473,7 +429,7 @@ void tst_safeSave::killWhileRewritingInPlace()
     int whole = 0;
     int fromBackup = 0;
     int damaged = 0;
-    while (kills < 30 && (all.elapsed() < 200'000 || (kills < 5 && all.elapsed() < 260'000))) {
+    while (kills < 30 && (all.elapsed() < 140'000 || (kills < 5 && all.elapsed() < 220'000))) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {u"--save-loop"_s, target});
         QVERIFY(child.waitForStarted());

@@ -49,10 +49,12 @@ private:
     int m_fd;
 };
 
-bool writeAll(int fd, const char* data, qint64 size)
+// Writes all of it, at the file's position or, given one, at offset at.
+bool writeAll(int fd, const char* data, qint64 size, off_t at = -1)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, qint64(1) << 30)));
+        const size_t piece = size_t(qMin<qint64>(size, qint64(1) << 30));
+        const ssize_t n = at < 0 ? ::write(fd, data, piece) : ::pwrite(fd, data, piece, at);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -60,22 +62,8 @@ bool writeAll(int fd, const char* data, qint64 size)
         }
         data += n;
         size -= n;
-    }
-    return true;
-}
-
-bool pwriteAll(int fd, const char* data, qint64 size, off_t at)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(qMin<qint64>(size, qint64(1) << 30)), at);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-        at += n;
+        if (at >= 0)
+            at += n;
     }
     return true;
 }
@@ -264,7 +252,7 @@ bool rewriteInPlace(const QByteArray& real, const ContentSource& content, QStrin
     if (!backup.write(real, old, why))
         return false;
     auto put = [&fd](const QByteArray& b) {
-        return pwriteAll(fd.get(), b.constData(), b.size(), 0) && ::ftruncate(fd.get(), off_t(b.size())) == 0
+        return writeAll(fd.get(), b.constData(), b.size(), 0) && ::ftruncate(fd.get(), off_t(b.size())) == 0
             && ::fsync(fd.get()) == 0;
     };
     if (!put(bytes)) {
