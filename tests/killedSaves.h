@@ -25,7 +25,7 @@ inline LineArray bigDocument(int which)
     const QString fill(80, which == 0 ? u'a' : u'b');
     for (int i = 0; i < kLines; ++i)
         lines.append(QString::number(which) + u' ' + QString::number(i).rightJustified(9, u'0') + u' ' + fill
-                     + QStringLiteral("　漢字"));
+            + QStringLiteral("　漢字"));
     return lines;
 }
 
@@ -42,7 +42,7 @@ inline QByteArray bigDocumentBytes(int which)
 // saying "ready" once they are built.
 inline int saveLoop(const QString& path)
 {
-    const LineArray docs[2] = {bigDocument(0), bigDocument(1)};
+    const LineArray docs[2] = { bigDocument(0), bigDocument(1) };
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (int i = 0;; i = 1 - i) {

@@ -37,11 +37,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 struct stat statOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(native(path).constData(), &st);
     return st;
 }
@@ -57,8 +60,8 @@ QStringList entries(const QString& dir)
 bool closeFolder(const QString& dir, bool closed)
 {
     if (::geteuid() != 0) {
-        return QFile::setPermissions(dir, closed ? QFile::ReadOwner | QFile::ExeOwner
-                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QFile::setPermissions(
+            dir, closed ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     return setImmutable(dir, closed);
 }
@@ -279,7 +282,7 @@ void tst_safeSave::refusedKinds()
             QSKIP("making a device node needs the superuser");
     } else if (kind == u"socket") {
         sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
+        sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
         if (t.size() >= qsizetype(sizeof addr.sun_path))
             QSKIP("the temporary folder's path is too long for a socket");
@@ -293,7 +296,7 @@ void tst_safeSave::refusedKinds()
     } else {
         QVERIFY(QFile::link(target, target));
     }
-    struct stat before {};
+    struct stat before { };
     QVERIFY(::lstat(t.constData(), &before) == 0);
     const QStringList names = entries(m_dir->path());
 
@@ -301,11 +304,11 @@ void tst_safeSave::refusedKinds()
     QVERIFY(!platform::replaceFile(target, QByteArray("abc"), why));
     QVERIFY(!why.isEmpty());
     // The document's message names the path and gives this reason.
-    const mdlFunction::IoResult r = mdlFunction::WriteLines(target, {u"abc"_s});
+    const mdlFunction::IoResult r = mdlFunction::WriteLines(target, { u"abc"_s });
     QVERIFY(!r);
     QCOMPARE(r.reason, why);
 
-    struct stat after {};
+    struct stat after { };
     QVERIFY(::lstat(t.constData(), &after) == 0);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);
@@ -334,12 +337,12 @@ void tst_safeSave::longNames()
     QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
     if (native(target).size() >= PATH_MAX)
         QSKIP("the temporary folder's path leaves no room");
-    for (const QByteArray& text : {QByteArray("first\r\n"), QByteArray("second\r\n")}) {
+    for (const QByteArray& text : { QByteArray("first\r\n"), QByteArray("second\r\n") }) {
         const mdlFunction::IoResult r = mdlFunction::WriteLines(target, lines(text));
         QVERIFY2(r, qPrintable(r.reason));
         QCOMPARE(readBytes(target), text);
     }
-    QCOMPARE(entries(QFileInfo(target).absolutePath()), QStringList{QFileInfo(target).fileName()});
+    QCOMPARE(entries(QFileInfo(target).absolutePath()), QStringList { QFileInfo(target).fileName() });
 }
 
 void tst_safeSave::reasons_data()
@@ -407,7 +410,7 @@ void tst_safeSave::inPlaceFailureRestores()
 // offers back.
 void tst_safeSave::killWhileRewritingInPlace()
 {
-    const QByteArray docs[2] = {bigDocumentBytes(0), bigDocumentBytes(1)};
+    const QByteArray docs[2] = { bigDocumentBytes(0), bigDocumentBytes(1) };
     QVERIFY(docs[0].size() >= 50'000'000);
     const QString target = path(u"big.txt"_s);
     QVERIFY(writeBytes(target, docs[1]));
@@ -431,7 +434,7 @@ void tst_safeSave::killWhileRewritingInPlace()
     int damaged = 0;
     while (kills < 30 && (all.elapsed() < 140'000 || (kills < 5 && all.elapsed() < 220'000))) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {u"--save-loop"_s, target});
+        child.start(QCoreApplication::applicationFilePath(), { u"--save-loop"_s, target });
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(60'000));
         QCOMPARE(child.readLine(), QByteArray("ready\n"));
@@ -443,7 +446,7 @@ void tst_safeSave::killWhileRewritingInPlace()
             // 60 ms of the backup's appearing, when the rewrite begins.
             QElapsedTimer wait;
             wait.start();
-            while (wait.elapsed() < 10'000 && QDir(platform::stateFolder()).entryList({u"save-*.bak"_s}).isEmpty())
+            while (wait.elapsed() < 10'000 && QDir(platform::stateFolder()).entryList({ u"save-*.bak"_s }).isEmpty())
                 QThread::usleep(200);
             QThread::msleep(QRandomGenerator::global()->bounded(60));
         }
@@ -457,7 +460,7 @@ void tst_safeSave::killWhileRewritingInPlace()
         if (now == docs[0] || now == docs[1]) {
             ++whole;
         } else if (left.size() == 1 && left[0].target == target
-                   && (left[0].content == docs[0] || left[0].content == docs[1])) {
+            && (left[0].content == docs[0] || left[0].content == docs[1])) {
             ++fromBackup;
             // As the user's Yes at the next start and a save would.
             QVERIFY(writeBytes(target, left[0].content));
@@ -467,11 +470,11 @@ void tst_safeSave::killWhileRewritingInPlace()
         }
         for (const platform::SaveBackup& b : left)
             QFile::remove(b.backupFile);
-        QCOMPARE(entries(m_dir->path()), QStringList{u"big.txt"_s});
+        QCOMPARE(entries(m_dir->path()), QStringList { u"big.txt"_s });
     }
     qInfo("%d kills of a 50 MB rewrite in place (one save %lld ms) in %lld ms: %d whole files, %d restored from "
           "the backup, %d damaged",
-          kills, saveMs, qint64(all.elapsed()), whole, fromBackup, damaged);
+        kills, saveMs, qint64(all.elapsed()), whole, fromBackup, damaged);
     QCOMPARE(damaged, 0);
     QVERIFY(kills >= 5);
     QDir(platform::stateFolder()).removeRecursively();

@@ -20,8 +20,8 @@
 
 #include <memory>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace mdlPublic;
@@ -83,7 +83,7 @@ private Q_SLOTS:
         FileDialogScript::reset();
         FileDialogScript::enable();
         ResetState();
-        vntLines = LineArray{QString()};
+        vntLines = LineArray { QString() };
         ShowLine(QString());
         ShowLineNumber();
     }
@@ -148,9 +148,9 @@ void tst_saveQuestions::changedOnDisk()
         QVERIFY(writeBytes(path(u"new"_s), "a1\r\na2\r\ntheirs\r\n"));
         QVERIFY(QFile::remove(file) && QFile::rename(path(u"new"_s), file));
     } else if (change == u"touch") {
-        struct stat st {};
+        struct stat st { };
         QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
-        const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 5, st.st_mtim.tv_nsec}};
+        const struct timespec times[2] = { st.st_atim, { st.st_mtim.tv_sec - 5, st.st_mtim.tv_nsec } };
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
     } else if (change == u"delete") {
         QVERIFY(QFile::remove(file));
@@ -184,16 +184,15 @@ void tst_saveQuestions::lostCharacters_data()
     QTest::addColumn<QString>("listed");
     QTest::addColumn<int>("line");
     QTest::addColumn<QByteArray>("asWritten");
-    QTest::newRow("emoji, line 2") << LineArray{u"abc"_s, u"x😀y"_s} << u"😀"_s << 2 << QByteArray("abc\r\nx?y\r\n");
-    QTest::newRow("𠮷 and umlauts, each once")
-        << LineArray{u"𠮷野家"_s, u"äöüä"_s, u"𠮷"_s} << u"𠮷 ä ö ü"_s << 1
-        << QByteArray("?\x96\xec\x89\xc6\r\n????\r\n?\r\n");
-    QTest::newRow("Hangul after a long ASCII run") << LineArray{QString(40, u'a') + u"한"_s} << u"한"_s << 1
-                                                    << QByteArray(40, 'a') + "?\r\n";
-    QTest::newRow("at most ten listed")
-        << LineArray{u"ÀÁÂÃÄÅÆÇÈÉÊË"_s} << u"À Á Â Ã Ä Å Æ Ç È É"_s << 1 << QByteArray(12, '?') + "\r\n";
-    QTest::newRow("a lone surrogate by its code") << LineArray{u"a"_s + QChar(0xD800)} << u"U+D800"_s << 1
-                                                   << QByteArray("a?\r\n");
+    QTest::newRow("emoji, line 2") << LineArray { u"abc"_s, u"x😀y"_s } << u"😀"_s << 2 << QByteArray("abc\r\nx?y\r\n");
+    QTest::newRow("𠮷 and umlauts, each once") << LineArray { u"𠮷野家"_s, u"äöüä"_s, u"𠮷"_s } << u"𠮷 ä ö ü"_s << 1
+                                               << QByteArray("?\x96\xec\x89\xc6\r\n????\r\n?\r\n");
+    QTest::newRow("Hangul after a long ASCII run")
+        << LineArray { QString(40, u'a') + u"한"_s } << u"한"_s << 1 << QByteArray(40, 'a') + "?\r\n";
+    QTest::newRow("at most ten listed") << LineArray { u"ÀÁÂÃÄÅÆÇÈÉÊË"_s } << u"À Á Â Ã Ä Å Æ Ç È É"_s << 1
+                                        << QByteArray(12, '?') + "\r\n";
+    QTest::newRow("a lone surrogate by its code")
+        << LineArray { u"a"_s + QChar(0xD800) } << u"U+D800"_s << 1 << QByteArray("a?\r\n");
 }
 
 // Characters CP932 cannot hold are named, with the line of the first, before
@@ -211,8 +210,8 @@ void tst_saveQuestions::lostCharacters()
     intLine = 0;
     ShowLine(vntLines[0]);
     blnChanged = kTrue;
-    const QString question = u"次の文字はこのファイルの文字コードで保存できないため「?」になります: "_s + listed + u"（"_s
-        + QString::number(line) + u" 行目）。保存しますか？"_s;
+    const QString question = u"次の文字はこのファイルの文字コードで保存できないため「?」になります: "_s + listed
+        + u"（"_s + QString::number(line) + u" 行目）。保存しますか？"_s;
 
     MessageBoxScript::answer(platform::IDNO);
     QCOMPARE(SaveCheck(kTrue, kFalse), kFalse);
@@ -248,7 +247,8 @@ void tst_saveQuestions::backupOffered()
     // As a killed rewrite leaves it: a header naming the file, then the old
     // content whole.
     const QString backup = platform::stateFolder() + u"/save-0123.bak"_s;
-    QVERIFY(writeBytes(backup, "Quillex save backup 1\n" + QFile::encodeName(file).toPercentEncoding("/") + '\n' + old));
+    QVERIFY(
+        writeBytes(backup, "Quillex save backup 1\n" + QFile::encodeName(file).toPercentEncoding("/") + '\n' + old));
     // A backup equal to its file is nothing to offer.
     QVERIFY(writeBytes(path(u"same.txt"_s), "same\r\n"));
     const QString same = platform::stateFolder() + u"/save-4567.bak"_s;
@@ -270,7 +270,7 @@ void tst_saveQuestions::backupOffered()
         return;
     }
     QCOMPARE(strFileName, file);
-    QCOMPARE(vntLines, (LineArray{u"一行目"_s, u"old 2"_s}));
+    QCOMPARE(vntLines, (LineArray { u"一行目"_s, u"old 2"_s }));
     QCOMPARE(m_form->txtMain->Text(), u"一行目"_s);
     QCOMPARE(blnChanged, kTrue);
     QVERIFY(QFile::exists(backup)); // until the text is saved
@@ -291,8 +291,7 @@ void tst_saveQuestions::undecodableName()
 
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(MessageBoxScript::shown()[0].style, kStop);
-    QCOMPARE(MessageBoxScript::shown()[0].text,
-             decoded + u" を開けませんでした。\n"_s + platform::errnoText(EILSEQ));
+    QCOMPARE(MessageBoxScript::shown()[0].text, decoded + u" を開けませんでした。\n"_s + platform::errnoText(EILSEQ));
     QCOMPARE(strFileName, QString());
     type(u"text"_s);
     QCOMPARE(SaveCheck(kTrue, kFalse), kFalse); // the save dialog is cancelled
@@ -305,10 +304,11 @@ void tst_saveQuestions::undecodableName()
 void tst_saveQuestions::lastFileAndLineTogether()
 {
     const QString settings = mdlFunction::SettingsPath();
-    QVERIFY(mdlFunction::WriteIniKeys(settings, u"Settings"_s, {{u"LastFile"_s, u"/old.txt"_s}, {u"LastLine"_s, u"7"_s}}));
+    QVERIFY(mdlFunction::WriteIniKeys(
+        settings, u"Settings"_s, { { u"LastFile"_s, u"/old.txt"_s }, { u"LastLine"_s, u"7"_s } }));
     const QByteArray before = readBytes(settings);
     const QString file = path(u"line\nfeed.txt"_s);
-    vntLines = LineArray{u"0"_s, u"1"_s, u"2"_s};
+    vntLines = LineArray { u"0"_s, u"1"_s, u"2"_s };
     strFileName = file;
     intLine = 2;
     ShowLine(vntLines[2]);

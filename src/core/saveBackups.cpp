@@ -39,7 +39,7 @@ void OfferSaveBackups()
         strFileName = backup.target;
         // The file on disk is the cut one; writing over it is the point.
         if (const auto now = platform::fileIdentity(backup.target))
-            knownFile = KnownFile{backup.target, *now};
+            knownFile = KnownFile { backup.target, *now };
         else
             knownFile.reset();
         intLine = 0;

@@ -31,7 +31,10 @@ constexpr QByteArrayView kBackupMagic = "Quillex save backup 1\n";
 // Closes a descriptor when it goes out of scope.
 class Fd {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~Fd() { reset(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -70,7 +73,7 @@ bool writeAll(int fd, const char* data, qint64 size, off_t at = -1)
 
 bool readAll(int fd, QByteArray& out)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         return false;
     out.clear();
@@ -128,7 +131,7 @@ bool resolveTarget(const QByteArray& path, QByteArray& real, struct stat& st, bo
     exists = false;
     real = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat ls {};
+        struct stat ls { };
         if (::lstat(real.constData(), &ls) != 0 || !S_ISLNK(ls.st_mode))
             return true;
         char target[PATH_MAX];
@@ -220,8 +223,8 @@ private:
 // still use plus what the file already occupies; -1 when unknown.
 qint64 roomForRewrite(int fd)
 {
-    struct statvfs fs {};
-    struct stat st {};
+    struct statvfs fs { };
+    struct stat st { };
     if (::fstatvfs(fd, &fs) != 0 || ::fstat(fd, &st) != 0)
         return -1;
     return qint64(fs.f_bavail) * qint64(fs.f_frsize) + qint64(st.st_blocks) * 512;
@@ -299,26 +302,26 @@ QString notRegularFileText()
 
 FileIdentity fileIdentity(int fd)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         return {};
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-            qint64(st.st_mtim.tv_nsec)};
+    return { quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+        qint64(st.st_mtim.tv_nsec) };
 }
 
 std::optional<FileIdentity> fileIdentity(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-                        qint64(st.st_mtim.tv_nsec)};
+    return FileIdentity { quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+        qint64(st.st_mtim.tv_nsec) };
 }
 
 bool replaceFile(const QString& path, const ContentSource& content, QString& why, FileIdentity* written)
 {
     QByteArray real;
-    struct stat st {};
+    struct stat st { };
     bool exists = false;
     if (!resolveTarget(QFile::encodeName(path), real, st, exists, why))
         return false;
@@ -399,7 +402,7 @@ QList<SaveBackup> saveBackups()
 {
     QList<SaveBackup> found;
     const QDir folder(stateFolder());
-    for (const QString& name : folder.entryList({u"save-*.bak"_s}, QDir::Files | QDir::Hidden)) {
+    for (const QString& name : folder.entryList({ u"save-*.bak"_s }, QDir::Files | QDir::Hidden)) {
         const QString file = folder.filePath(name);
         Fd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
         if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
@@ -412,7 +415,8 @@ QList<SaveBackup> saveBackups()
             continue;
         SaveBackup b;
         b.backupFile = file;
-        const QByteArray target = QByteArray::fromPercentEncoding(bytes.sliced(kBackupMagic.size(), end - kBackupMagic.size()));
+        const QByteArray target
+            = QByteArray::fromPercentEncoding(bytes.sliced(kBackupMagic.size(), end - kBackupMagic.size()));
         b.target = QFile::decodeName(target);
         b.content = bytes.sliced(end + 1);
         // Killed before the first byte was written over: nothing to offer.

@@ -49,7 +49,7 @@ bool replaceFile(const QString& path, const QByteArray& content, QString& why, F
 // A backup left by a rewrite in place that did not finish.
 struct SaveBackup {
     QString backupFile; // in the state folder
-    QString target;     // the file that was being rewritten
+    QString target; // the file that was being rewritten
     QByteArray content; // its old content, whole
 };
 // Every backup that no running save is using, and that holds something the

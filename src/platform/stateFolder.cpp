@@ -1,8 +1,8 @@
 #include "platform/stateFolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +31,7 @@ bool makeStateFolder(QString& why)
         why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         why = QString::fromLocal8Bit(std::strerror(errno ? errno : ENOTDIR));
         return false;
