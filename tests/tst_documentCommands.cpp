@@ -295,7 +295,8 @@ void tst_documentCommands::saveUnchangedWritesAgain()
     menu()->mnuMenuSaveClick();
 
     QCOMPARE(MessageBoxScript::shown().size(), 1);
-    QCOMPARE(MessageBoxScript::shown()[0].text, path(u"a.txt"_s) + u" は他のプログラムによって変更されています。上書きしますか？"_s);
+    QCOMPARE(MessageBoxScript::shown()[0].text,
+        path(u"a.txt"_s) + u" は他のプログラムによって変更されています。上書きしますか？"_s);
     QVERIFY(FileDialogScript::requests().isEmpty());
     QCOMPARE(readBytes(path(u"a.txt"_s)), QByteArray("a1\r\na2\r\n"));
 }

@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include <csignal>
-#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using platform::FindProfileValue;
@@ -303,7 +303,7 @@ void tst_profile::firstWriteCreatesFolderAndFile()
     QCOMPARE(get(path, "Settings", "Width", "d"), "6000"_ba);
     // Only the file and its lock file are left: no temporary file beside it.
     QCOMPARE(QDir(dir.filePath(u"a/b"_s)).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{u"Quillex.ini"_s, u"Quillex.ini.lock"_s}));
+        (QStringList { u"Quillex.ini"_s, u"Quillex.ini.lock"_s }));
 }
 
 void tst_profile::writeKeepsPermissions()
@@ -357,8 +357,8 @@ void tst_profile::failedWriteLeavesTheOldFile()
     limit.lift();
     QVERIFY(!ok);
     QCOMPARE(readBytes(path), old);
-    QCOMPARE(QDir(dir.path()).entryList({u"full.ini*"_s}, QDir::Files | QDir::Hidden),
-             (QStringList{u"full.ini"_s, u"full.ini.lock"_s}));
+    QCOMPARE(QDir(dir.path()).entryList({ u"full.ini*"_s }, QDir::Files | QDir::Hidden),
+        (QStringList { u"full.ini"_s, u"full.ini.lock"_s }));
 }
 
 void tst_profile::specialFileIsNeitherReadNorReplaced()
@@ -393,7 +393,7 @@ void tst_profile::twoWritersLoseNoKeys()
     a.join();
     b.join();
     int found = 0;
-    for (char who : {'a', 'b'}) {
+    for (char who : { 'a', 'b' }) {
         for (int i = 0; i < 200; ++i) {
             const QByteArray key = who + QByteArray::number(i);
             found += get(path, "Settings", key, "<lost>") == "v" + key;
@@ -412,7 +412,7 @@ void tst_profile::severalKeysAllOrNone()
     auto writer = [&path](const QByteArray& value) {
         for (int i = 0; i < 100; ++i)
             QVERIFY(platform::WritePrivateProfileStrings(
-                "Settings", {{"Width", value}, {"Top", value}, {"Left", value}}, path));
+                "Settings", { { "Width", value }, { "Top", value }, { "Left", value } }, path));
     };
     std::thread a(writer, "1111");
     std::thread b(writer, "2222");
@@ -424,7 +424,7 @@ void tst_profile::severalKeysAllOrNone()
     QCOMPARE(get(path, "Settings", "Left", "d"), width);
 
     const QByteArray before = readBytes(path);
-    QVERIFY(!platform::WritePrivateProfileStrings("Settings", {{"LastFile", "a\nb"}, {"LastLine", "3"}}, path));
+    QVERIFY(!platform::WritePrivateProfileStrings("Settings", { { "LastFile", "a\nb" }, { "LastLine", "3" } }, path));
     QCOMPARE(readBytes(path), before);
 }
 

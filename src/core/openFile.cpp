@@ -40,7 +40,7 @@ Flag OpenFileOrRestore(const QString& nameOnFailure)
         return kFalse;
     }
     vntLines = std::move(lines);
-    knownFile = KnownFile{strFileName, identity};
+    knownFile = KnownFile { strFileName, identity };
     intLine = StartLine(strFileName, vntLines);
     ShowLineNumber();
     ShowLine(vntLines[intLine]);

@@ -88,14 +88,14 @@ bool Save()
         return false;
     }
     strFileName = target;
-    knownFile = KnownFile{target, identity};
+    knownFile = KnownFile { target, identity };
     blnChanged = kFalse;
     // A backup of an earlier save that did not finish is now out of date.
     platform::removeSaveBackup(target);
     // Both or neither: a LastLine without its LastFile would open another
     // file at this line.
     mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), u"Settings"_s,
-        {{u"LastFile"_s, strFileName}, {u"LastLine"_s, QString::number(intLine)}});
+        { { u"LastFile"_s, strFileName }, { u"LastLine"_s, QString::number(intLine) } });
     return true;
 }
 } // namespace

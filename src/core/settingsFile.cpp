@@ -39,7 +39,7 @@ bool WriteIniKeys(const QString& file, const QString& section, const QList<std::
 {
     QList<std::pair<QByteArray, QByteArray>> bytes;
     for (const auto& [key, value] : values)
-        bytes.append({platform::toCp932(key), platform::toCp932(value)});
+        bytes.append({ platform::toCp932(key), platform::toCp932(value) });
     return platform::WritePrivateProfileStrings(platform::toCp932(section), bytes, file);
 }
 

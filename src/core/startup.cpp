@@ -54,7 +54,7 @@ void addMarkedIndex(QList<std::pair<QString, QString>>& values, const QString& k
 {
     for (size_t i = 0; i < N; ++i) {
         if (items[i]->isChecked()) {
-            values.append({key, QString::number(i)});
+            values.append({ key, QString::number(i) });
             return;
         }
     }
@@ -136,12 +136,12 @@ void frmMain::Form_Unload(Flag& Cancel)
     // One replace for all of them, so that two strips closed together never
     // mix one's width with the other's place.
     frmMenu* menu = frmMenu::instance();
-    QList<std::pair<QString, QString>> values{{u"Width"_s, numberReading::SingleText(Width())},
-        {u"Top"_s, numberReading::SingleText(Top())}, {u"Left"_s, numberReading::SingleText(Left())}};
+    QList<std::pair<QString, QString>> values { { u"Width"_s, numberReading::SingleText(Width()) },
+        { u"Top"_s, numberReading::SingleText(Top()) }, { u"Left"_s, numberReading::SingleText(Left()) } };
     addMarkedIndex(values, u"Window"_s, menu->mnuMenuWindowSub);
     addMarkedIndex(values, u"ForeColor"_s, menu->mnuMenuForeSub);
     addMarkedIndex(values, u"BackColor"_s, menu->mnuMenuBackSub);
-    values.append({u"UDKey"_s, menu->mnuMenuUpdown->isChecked() ? u"1"_s : u"0"_s});
+    values.append({ u"UDKey"_s, menu->mnuMenuUpdown->isChecked() ? u"1"_s : u"0"_s });
     mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), kSection, values);
 
     // Exit runs inside the menu's own click, and the menu must outlive it:

@@ -99,9 +99,8 @@ IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity
         // a device could block the program or never end.
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) {
-            return IoResult::failure(info.isDir()
-                    ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                    : platform::notRegularFileText());
+            return IoResult::failure(
+                info.isDir() ? QString::fromLocal8Bit(std::strerror(EISDIR)) : platform::notRegularFileText());
         }
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -170,7 +169,7 @@ IoResult WriteLines(const QString& path, const LineArray& lines, platform::FileI
         QString why;
         const bool ok = platform::replaceFile(
             path, [&lines](const platform::ContentSink& put) { return encodeLines(lines, put); }, why, written);
-        return ok ? IoResult{} : IoResult::failure(why);
+        return ok ? IoResult {} : IoResult::failure(why);
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
     }
@@ -193,7 +192,8 @@ LostCharacters CharactersCp932Loses(const LineArray& lines, int most)
                 at += 2;
             } else {
                 // A lone surrogate cannot be shown: its code stands for it.
-                character = QChar::isSurrogate(c) ? u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper() : QString(QChar(c));
+                character
+                    = QChar::isSurrogate(c) ? u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper() : QString(QChar(c));
                 ++at;
             }
             if (lost.firstLine < 0)

@@ -178,7 +178,7 @@ namespace {
 const std::uint8_t* lostBits()
 {
     static const auto bits = [] {
-        std::array<std::uint8_t, 65536 / 8> b{};
+        std::array<std::uint8_t, 65536 / 8> b {};
         for (unsigned c = 0; c < 65536; ++c) {
             if (T::kEncode[c] == kNone)
                 b[c >> 3] |= std::uint8_t(1u << (c & 7));

@@ -185,12 +185,11 @@ std::optional<QByteArray> readProfile(const QString& fileName)
 class ProfileLock {
 public:
     explicit ProfileLock(const QString& fileName)
-        : m_fd(::open(QFile::encodeName(fileName + QStringLiteral(".lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+        : m_fd(::open(
+            QFile::encodeName(fileName + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
         if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
         }
     }
     ~ProfileLock()
@@ -266,8 +265,8 @@ qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QB
     return cut;
 }
 
-bool WritePrivateProfileStrings(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>>& values,
-                                const QString& fileName)
+bool WritePrivateProfileStrings(
+    QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>>& values, const QString& fileName)
 {
     if (!sectionRoundTrips(section))
         return false;
@@ -298,10 +297,10 @@ bool WritePrivateProfileStrings(QByteArrayView section, const QList<std::pair<QB
     return replaceFile(fileName, updated, why);
 }
 
-bool WritePrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
-                               const QString& fileName)
+bool WritePrivateProfileString(
+    QByteArrayView section, QByteArrayView key, QByteArrayView value, const QString& fileName)
 {
-    return WritePrivateProfileStrings(section, {{key.toByteArray(), value.toByteArray()}}, fileName);
+    return WritePrivateProfileStrings(section, { { key.toByteArray(), value.toByteArray() } }, fileName);
 }
 
 } // namespace platform

@@ -55,7 +55,7 @@ bool WritePrivateProfileString(QByteArrayView section, QByteArrayView key, QByte
 // cannot be read back as given writes nothing). The read, the change and the
 // replace hold an flock on "<fileName>.lock", so that two instances writing
 // together lose none of each other's keys.
-bool WritePrivateProfileStrings(QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>>& values,
-                                const QString& fileName);
+bool WritePrivateProfileStrings(
+    QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>>& values, const QString& fileName);
 
 } // namespace platform
