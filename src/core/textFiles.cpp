@@ -20,9 +20,10 @@ namespace mdlFunction {
 
 namespace {
 
+// The system's own words, in the user's language.
 QString outOfMemory()
 {
-    return QCoreApplication::translate("mdlFunction", "Not enough memory");
+    return platform::errnoText(ENOMEM);
 }
 
 // Next CR at or after p, or end.
@@ -82,6 +83,7 @@ IoResult splitLines(const QByteArray& bytes, LineArray& out)
 IoResult SplitLines(const QByteArray& bytes, LineArray& lines)
 {
     try {
+        // Built aside, so a failure leaves the caller's array as it was.
         LineArray out;
         if (IoResult r = splitLines(bytes, out); !r)
             return r;
@@ -100,7 +102,7 @@ IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) {
             return IoResult::failure(
-                info.isDir() ? QString::fromLocal8Bit(std::strerror(EISDIR)) : platform::notRegularFileText());
+                info.isDir() ? platform::errnoText(EISDIR) : platform::notRegularFileText());
         }
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -111,11 +113,8 @@ IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity
         const platform::FileIdentity read = platform::fileIdentity(f.handle());
         f.close();
 
-        // Built aside, so a failure leaves the caller's array as it was.
-        LineArray out;
-        if (IoResult r = splitLines(bytes, out); !r)
+        if (IoResult r = SplitLines(bytes, lines); !r)
             return r;
-        lines = std::move(out);
         if (identity)
             *identity = read;
         return {};
