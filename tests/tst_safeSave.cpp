@@ -462,6 +462,7 @@ void tst_safeSave::killWhileRewritingInPlace()
         } else if (left.size() == 1 && left[0].target == target
             && (left[0].content == docs[0] || left[0].content == docs[1])) {
             ++fromBackup;
+            QCOMPARE(statOf(left[0].backupFile).st_mode & 07777, mode_t(0600));
             // As the user's Yes at the next start and a save would.
             QVERIFY(writeBytes(target, left[0].content));
         } else {
