@@ -272,20 +272,50 @@ bool rewriteInPlace(const QByteArray& real, const ContentSource& content, QStrin
     return true;
 }
 
-// A temporary file with a short name in folder, so that a name near the
-// system's limit still has room for it.
-int createTemporary(int folder, QByteArray& name)
+// A short name for a temporary file, so that a name near the system's limit
+// still has room for it.
+QByteArray temporaryName()
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = ".qlx";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+// A temporary file in folder. Where the file system allows it the file has
+// no name while it is written (name empty), so a kill leaves nothing behind.
+int createTemporary(int folder, bool unnamed, QByteArray& name)
+{
+    name.clear();
+    if (unnamed) {
+        const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return fd;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".qlx";
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        name = temporaryName();
         const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// Gives the unnamed file fd a temporary name in folder; false where the
+// system cannot (no /proc).
+bool nameTemporary(int fd, int folder, QByteArray& name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName();
+        if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return false;
 }
 
 } // namespace
@@ -334,62 +364,73 @@ bool replaceFile(const QString& path, const ContentSource& content, QString& why
         why = errnoText(errno);
         return false;
     }
-    QByteArray temporary;
-    Fd fd(createTemporary(folder.get(), temporary));
-    if (!fd.valid()) {
-        const int error = errno;
-        if (exists && (error == EACCES || error == EPERM || error == EROFS || error == EDQUOT || error == ENOSPC))
+    // First unnamed; where it cannot be named at the end, once more with a
+    // name from the start.
+    for (const bool unnamed : { true, false }) {
+        QByteArray temporary;
+        Fd fd(createTemporary(folder.get(), unnamed, temporary));
+        if (!fd.valid()) {
+            const int error = errno;
+            if (exists && (error == EACCES || error == EPERM || error == EROFS || error == EDQUOT || error == ENOSPC))
+                return rewriteInPlace(real, content, why, written);
+            why = errnoText(error);
+            return false;
+        }
+        auto drop = [&] {
+            fd.reset();
+            if (!temporary.isEmpty())
+                ::unlinkat(folder.get(), temporary.constData(), 0);
+        };
+
+        // The rename keeps the file's identity only when the new file can
+        // take all of it; a second link would keep the old text.
+        bool keepsIdentity = true;
+        if (exists) {
+            keepsIdentity = st.st_nlink == 1;
+            if (keepsIdentity && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+                keepsIdentity = ::fchown(fd.get(), st.st_uid, st.st_gid) == 0;
+            if (keepsIdentity)
+                keepsIdentity = ::fchmod(fd.get(), st.st_mode & 07777) == 0 && copyAttributes(real, fd.get());
+        } else {
+            // A new file gets the mode the user's umask gives.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd.get(), 0666 & ~mask);
+        }
+        if (!keepsIdentity) {
+            drop();
             return rewriteInPlace(real, content, why, written);
-        why = errnoText(error);
-        return false;
-    }
-    auto drop = [&] {
-        fd.reset();
-        ::unlinkat(folder.get(), temporary.constData(), 0);
-    };
+        }
 
-    // The rename keeps the file's identity only when the new file can take
-    // all of it; a second link would keep the old text.
-    bool keepsIdentity = true;
-    if (exists) {
-        keepsIdentity = st.st_nlink == 1;
-        if (keepsIdentity && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
-            keepsIdentity = ::fchown(fd.get(), st.st_uid, st.st_gid) == 0;
-        if (keepsIdentity)
-            keepsIdentity = ::fchmod(fd.get(), st.st_mode & 07777) == 0 && copyAttributes(real, fd.get());
-    } else {
-        // A new file gets the mode the user's umask gives.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd.get(), 0666 & ~mask);
+        const int out = fd.get();
+        const bool ok = content([out](const char* data, qint64 size) { return writeAll(out, data, size); });
+        if (!ok || ::fsync(out) != 0) {
+            why = errnoText(errno);
+            drop();
+            return false;
+        }
+        const FileIdentity identity = fileIdentity(out);
+        if (temporary.isEmpty() && !nameTemporary(out, folder.get(), temporary)) {
+            drop();
+            continue;
+        }
+        if (::close(fd.release()) != 0) {
+            why = errnoText(errno);
+            ::unlinkat(folder.get(), temporary.constData(), 0);
+            return false;
+        }
+        if (::renameat(folder.get(), temporary.constData(), folder.get(), nameOf(real).constData()) != 0) {
+            why = errnoText(errno);
+            ::unlinkat(folder.get(), temporary.constData(), 0);
+            return false;
+        }
+        ::fsync(folder.get());
+        if (written)
+            *written = identity;
+        return true;
     }
-    if (!keepsIdentity) {
-        drop();
-        return rewriteInPlace(real, content, why, written);
-    }
-
-    const int out = fd.get();
-    const bool ok = content([out](const char* data, qint64 size) { return writeAll(out, data, size); });
-    if (!ok || ::fsync(out) != 0) {
-        why = errnoText(errno);
-        drop();
-        return false;
-    }
-    const FileIdentity identity = fileIdentity(out);
-    if (::close(fd.release()) != 0) {
-        why = errnoText(errno);
-        ::unlinkat(folder.get(), temporary.constData(), 0);
-        return false;
-    }
-    if (::renameat(folder.get(), temporary.constData(), folder.get(), nameOf(real).constData()) != 0) {
-        why = errnoText(errno);
-        ::unlinkat(folder.get(), temporary.constData(), 0);
-        return false;
-    }
-    ::fsync(folder.get());
-    if (written)
-        *written = identity;
-    return true;
+    why = errnoText(EIO);
+    return false;
 }
 
 bool replaceFile(const QString& path, const QByteArray& content, QString& why, FileIdentity* written)
