@@ -1,9 +1,9 @@
 // Replacing a file's content so that a failure or a kill never leaves it cut
-// short, and the file stays the same file: a short-named temporary file in
-// its folder renamed over it where the rename keeps its mode, owner, group,
-// ACL, user attributes and links; otherwise (or where the folder takes no new
-// file) a backup of the old content in the state folder, a rewrite in place,
-// and the backup removed. A backup left by a kill is found by saveBackups().
+// short, and the file stays the same file: a temporary file in its folder
+// (unnamed while written, then a short name) renamed over it where the
+// rename keeps its mode, owner, group, ACL, user attributes and links;
+// otherwise (or where the folder takes no new file) a backup of the old
+// content in the state folder, a rewrite in place, and the backup removed. A backup left by a kill is found by saveBackups().
 #pragma once
 
 #include <QByteArray>
