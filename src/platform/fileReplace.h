@@ -3,7 +3,8 @@
 // (unnamed while written, then a short name) renamed over it where the
 // rename keeps its mode, owner, group, ACL, user attributes and links;
 // otherwise (or where the folder takes no new file) a backup of the old
-// content in the state folder, a rewrite in place, and the backup removed. A backup left by a kill is found by saveBackups().
+// content in the state folder, a rewrite in place, and the backup removed.
+// A backup left by a kill is found by saveBackups().
 #pragma once
 
 #include <QByteArray>
