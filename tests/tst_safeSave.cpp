@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -171,18 +172,24 @@ void tst_safeSave::stateFolderPlace()
 void tst_safeSave::identityKept_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("mode 0640 kept") << u"mode"_s;
-    QTest::newRow("second hard link sees the new text") << u"hardlink"_s;
-    QTest::newRow("user attribute kept") << u"xattr"_s;
-    QTest::newRow("access ACL kept") << u"acl"_s;
-    QTest::newRow("through a symbolic link") << u"symlink"_s;
-    QTest::newRow("link into a folder that takes no new file") << u"symlinkClosed"_s;
-    QTest::newRow("folder takes no new file") << u"closed"_s;
+    QTest::addColumn<bool>("unnamed"); // the temporary file unnamed while written
+    const char* rows[][2] = { { "mode 0640 kept", "mode" }, { "second hard link sees the new text", "hardlink" },
+        { "user attribute kept", "xattr" }, { "access ACL kept", "acl" }, { "through a symbolic link", "symlink" },
+        { "link into a folder that takes no new file", "symlinkClosed" }, { "folder takes no new file", "closed" },
+        { "new file", "new" } };
+    for (bool unnamed : { true, false }) {
+        for (const auto& [tag, kind] : rows) {
+            QTest::addRow("%s%s", tag, unnamed ? "" : ", named temporary") << QString::fromLatin1(kind) << unnamed;
+        }
+    }
 }
 
 void tst_safeSave::identityKept()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, unnamed);
+    platform::setUnnamedTemporaries(unnamed);
+    const auto restore = qScopeGuard([] { platform::setUnnamedTemporaries(true); });
     const QByteArray old = "old\r\n";
     QString target = path(u"a.txt"_s);
     QString saved = target; // the name the save is given
@@ -191,6 +198,16 @@ void tst_safeSave::identityKept()
         target = path(u"real/a.txt"_s);
         saved = path(u"link.txt"_s);
         QVERIFY(QFile::link(target, saved));
+    }
+    if (kind == u"new") {
+        const mode_t mask = ::umask(022);
+        QString why;
+        QVERIFY2(platform::replaceFile(target, QByteArray("new\r\n"), why), qPrintable(why));
+        ::umask(mask);
+        QCOMPARE(readBytes(target), QByteArray("new\r\n"));
+        QCOMPARE(statOf(target).st_mode & 07777, mode_t(0644));
+        QCOMPARE(entries(m_dir->path()), QStringList { u"a.txt"_s });
+        return;
     }
     QVERIFY(writeBytes(target, old));
     QVERIFY(::chmod(native(target).constData(), 0640) == 0);

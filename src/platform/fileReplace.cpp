@@ -28,6 +28,8 @@ namespace {
 
 constexpr QByteArrayView kBackupMagic = "Quillex save backup 1\n";
 
+bool g_unnamed = true;
+
 // Closes a descriptor when it goes out of scope.
 class Fd {
 public:
@@ -288,7 +290,7 @@ QByteArray temporaryName()
 int createTemporary(int folder, bool unnamed, QByteArray& name)
 {
     name.clear();
-    if (unnamed) {
+    if (unnamed && g_unnamed) {
         const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
             return fd;
@@ -319,6 +321,11 @@ bool nameTemporary(int fd, int folder, QByteArray& name)
 }
 
 } // namespace
+
+void setUnnamedTemporaries(bool allowed)
+{
+    g_unnamed = allowed;
+}
 
 QString errnoText(int error)
 {

@@ -47,6 +47,10 @@ using ContentSource = std::function<bool(const ContentSink& put)>;
 bool replaceFile(const QString& path, const ContentSource& content, QString& why, FileIdentity* written = nullptr);
 bool replaceFile(const QString& path, const QByteArray& content, QString& why, FileIdentity* written = nullptr);
 
+// Tests: false makes the temporary file named from the start, as on file
+// systems without unnamed files.
+void setUnnamedTemporaries(bool allowed);
+
 // A backup left by a rewrite in place that did not finish.
 struct SaveBackup {
     QString backupFile; // in the state folder
