@@ -12,10 +12,17 @@ source "$HERE/e2e/lib.sh"
 FILES="$E2E_TMP/files"
 mkdir -p "$FILES"
 no_dialog() { ! dialog_window >/dev/null; }
-# expect_bytes "what" PRINTF-TEXT FILE: the file holds exactly these bytes.
+# expect_bytes "what" PRINTF-TEXT FILE: the file holds exactly these bytes
+# (the save runs once the question has closed: a moment is allowed for it).
 expect_bytes() {
     printf "$2" >"$FILES/expected"
+    wait_until 5 cmp -s "$FILES/expected" "$3"
     check_bytes "$1" "$FILES/expected" "$3"
+}
+# A moment in which a wrong write would have happened.
+expect_unchanged() {
+    settle 0.5
+    expect_bytes "$@"
 }
 # answer KEY...: a question is shown; the keys answer it and it closes.
 answer() {
@@ -43,7 +50,7 @@ type_text 'X'                                  # "Xone"
 printf 'three\r\n' >>"$DOC"                     # another program appends a line
 keys ctrl+s
 check "Ctrl+S over a file changed on disk asks first" answer Return   # No, the default
-expect_bytes "No writes nothing" 'one\r\ntwo\r\nthree\r\n' "$DOC"
+expect_unchanged "No writes nothing" 'one\r\ntwo\r\nthree\r\n' "$DOC"
 check "No keeps the program" alive "$QUILLEX_PID"
 focus_strip && keys ctrl+s
 check "asked again while the document is unsaved" answer alt+y
@@ -54,7 +61,7 @@ focus_strip && keys End
 type_text '😀'                                  # "Xone😀"
 keys ctrl+s
 check "Ctrl+S with an emoji asks first" answer Return                  # No, the default
-expect_bytes "No writes nothing" 'Xone\r\ntwo\r\n' "$DOC"
+expect_unchanged "No writes nothing" 'Xone\r\ntwo\r\n' "$DOC"
 focus_strip && keys ctrl+s
 check "asked again" answer alt+y
 expect_bytes "Yes writes it as \"?\"" 'Xone?\r\ntwo\r\n' "$DOC"
