@@ -254,9 +254,14 @@ void tst_saveQuestions::backupOffered()
     const QString same = platform::stateFolder() + u"/save-4567.bak"_s;
     QVERIFY(writeBytes(same, "Quillex save backup 1\n" + QFile::encodeName(path(u"same.txt"_s)) + "\nsame\r\n"));
 
+    // A backup killed while it was written is only removed.
+    const QString unfinished = platform::stateFolder() + u"/save-89ab.bak.qlxabcdef"_s;
+    QVERIFY(writeBytes(unfinished, "Quillex save backup 1\n"));
+
     MessageBoxScript::answer(answer);
     platform::setCommandForTests(QString());
     m_form->Form_Load();
+    QVERIFY(!QFile::exists(unfinished));
 
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(MessageBoxScript::shown()[0].text, file + u" の保存されていない変更が残っています。復元しますか？"_s);

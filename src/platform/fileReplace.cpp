@@ -175,6 +175,17 @@ bool copyAttributes(const QByteArray& source, int fd)
     return true;
 }
 
+// A short name for a temporary file, so that a name near the system's limit
+// still has room for it.
+QByteArray temporaryName()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = ".qlx";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
 QString backupFileFor(const QByteArray& target)
 {
     const QByteArray hash = QCryptographicHash::hash(target, QCryptographicHash::Sha256).toHex().left(32);
@@ -190,8 +201,9 @@ public:
         if (!makeStateFolder(why))
             return false;
         m_file = QFile::encodeName(backupFileFor(target));
-        const QByteArray temporary = m_file + ".new";
-        m_fd.reset(::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        // A name of its own: another instance may be backing up the same file.
+        const QByteArray temporary = m_file + temporaryName();
+        m_fd.reset(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!m_fd.valid()) {
             why = errnoText(errno);
             return false;
@@ -272,17 +284,6 @@ bool rewriteInPlace(const QByteArray& real, const ContentSource& content, QStrin
         *written = fileIdentity(fd.get());
     backup.remove();
     return true;
-}
-
-// A short name for a temporary file, so that a name near the system's limit
-// still has room for it.
-QByteArray temporaryName()
-{
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = ".qlx";
-    for (int i = 0; i < 6; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-    return name;
 }
 
 // A temporary file in folder. Where the file system allows it the file has
@@ -450,6 +451,13 @@ QList<SaveBackup> saveBackups()
 {
     QList<SaveBackup> found;
     const QDir folder(stateFolder());
+    // A backup killed while it was written: the file it was for is whole.
+    for (const QString& name : folder.entryList({u"save-*.bak.qlx*"_s}, QDir::Files | QDir::Hidden)) {
+        const QByteArray file = QFile::encodeName(folder.filePath(name));
+        Fd fd(::open(file.constData(), O_RDONLY | O_CLOEXEC));
+        if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(file.constData());
+    }
     for (const QString& name : folder.entryList({ u"save-*.bak"_s }, QDir::Files | QDir::Hidden)) {
         const QString file = folder.filePath(name);
         Fd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
