@@ -452,7 +452,7 @@ QList<SaveBackup> saveBackups()
     QList<SaveBackup> found;
     const QDir folder(stateFolder());
     // A backup killed while it was written: the file it was for is whole.
-    for (const QString& name : folder.entryList({u"save-*.bak.qlx*"_s}, QDir::Files | QDir::Hidden)) {
+    for (const QString& name : folder.entryList({ u"save-*.bak.qlx*"_s }, QDir::Files | QDir::Hidden)) {
         const QByteArray file = QFile::encodeName(folder.filePath(name));
         Fd fd(::open(file.constData(), O_RDONLY | O_CLOEXEC));
         if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
