@@ -10,6 +10,7 @@ void ResetState()
     blnChanged = kFalse;
     blnLock = kFalse;
     intAnchor = 0;
+    knownFile.reset();
 }
 
 } // namespace mdlPublic

@@ -2,8 +2,12 @@
 // every subsystem shares.
 #pragma once
 
+#include "platform/fileReplace.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // A line array: element i is the text of line i, without its line end.
 using LineArray = QList<QString>;
@@ -23,6 +27,14 @@ inline Flag blnChanged = kFalse;
 inline Flag blnLock = kFalse;
 inline int intAnchor = 0;
 
+// The file as it was when the document last read or wrote it, so that a save
+// can tell whether another program changed it since.
+struct KnownFile {
+    QString path;
+    platform::FileIdentity identity;
+};
+inline std::optional<KnownFile> knownFile;
+
 // Puts a line into txtMain without counting it as an edit (editor/lineView.cpp).
 void ShowLine(const QString& value);
 // vntLines(intLine) takes the text of txtMain (editor/lineView.cpp).
@@ -38,6 +50,14 @@ void OpenFile();
 // read, strFileName becomes nameOnFailure again and nothing else changes.
 // kTrue once the file is read (core/openFile.cpp).
 Flag OpenFileOrRestore(const QString& nameOnFailure);
+
+// A backup left by a save that did not finish is offered back: Yes shows its
+// text as the changed document, No removes it (core/saveBackups.cpp).
+void OfferSaveBackups();
+// False for a name decoded from bytes that are not valid in the system's
+// encoding (a replacement character naming no file): written under this
+// name, the file would get another name than the one given.
+bool NameKeepsItsBytes(const QString& path);
 
 // Copies lines first..second to the clipboard (editor/lineCopy.cpp).
 void CopyLines(const int& first, const int& second);

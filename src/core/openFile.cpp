@@ -31,7 +31,8 @@ Flag OpenFileOrRestore(const QString& nameOnFailure)
     if (strFileName.isEmpty())
         return kFalse;
     LineArray lines;
-    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines);
+    platform::FileIdentity identity;
+    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines, &identity);
     if (!read) {
         const QString path = strFileName;
         strFileName = nameOnFailure;
@@ -39,6 +40,7 @@ Flag OpenFileOrRestore(const QString& nameOnFailure)
         return kFalse;
     }
     vntLines = std::move(lines);
+    knownFile = KnownFile { strFileName, identity };
     intLine = StartLine(strFileName, vntLines);
     ShowLineNumber();
     ShowLine(vntLines[intLine]);

@@ -1,0 +1,42 @@
+#include "platform/stateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace platform {
+
+QString stateFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/Quillex");
+}
+
+bool makeStateFolder(QString& why)
+{
+    const QString dir = stateFolder();
+    // The folders above are made as the base directory rules ask (0700).
+    if (!QDir().mkpath(QFileInfo(dir).absolutePath())) {
+        why = QString::fromLocal8Bit(std::strerror(errno ? errno : EACCES));
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(dir);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st { };
+    if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        why = QString::fromLocal8Bit(std::strerror(errno ? errno : ENOTDIR));
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

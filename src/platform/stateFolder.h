@@ -1,0 +1,18 @@
+// The program's state folder: $XDG_STATE_HOME/Quillex (default
+// ~/.local/state/Quillex), private to the user. Save backups live here, and
+// anything else kept between runs that is not a setting.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The folder's path (a relative XDG_STATE_HOME is ignored, as the base
+// directory rules say).
+QString stateFolder();
+
+// Creates the folder (mode 0700) when missing; false with the system's
+// reason in why when it cannot be made.
+bool makeStateFolder(QString& why);
+
+} // namespace platform
