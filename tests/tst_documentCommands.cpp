@@ -290,9 +290,13 @@ void tst_documentCommands::saveUnchangedWritesAgain()
     open(path(u"a.txt"_s));
     QVERIFY(writeBytes(path(u"a.txt"_s), "changed behind our back"));
 
+    // Changed since it was read: the user's word first, then written again.
+    MessageBoxScript::answer(platform::IDYES);
     menu()->mnuMenuSaveClick();
 
-    QVERIFY(MessageBoxScript::shown().isEmpty());
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].text,
+        path(u"a.txt"_s) + u" は他のプログラムによって変更されています。上書きしますか？"_s);
     QVERIFY(FileDialogScript::requests().isEmpty());
     QCOMPARE(readBytes(path(u"a.txt"_s)), QByteArray("a1\r\na2\r\n"));
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "core/mdlPublic.h"
+#include "platform/base/fileReplace.h"
 #include "platform/base/ioResult.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -33,11 +35,24 @@ void RemoveItem(LineArray& lines, int index);
 // What a file operation reports (platform/base/ioResult.h).
 using platform::IoResult;
 
-// Reads every line of the file into lines; on failure lines stay as they were.
-IoResult ReadLines(const QString& path, LineArray& lines);
-// Writes every line with CR LF after it, through a temporary file renamed
-// over the target, so a failed write leaves the old file untouched.
-IoResult WriteLines(const QString& path, const LineArray& lines);
+// The lines of a file's bytes; on failure lines stay as they were.
+IoResult SplitLines(const QByteArray& bytes, LineArray& lines);
+// Reads every line of the file into lines; on failure lines stay as they
+// were. identity (when given) takes the identity of the file read.
+IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity* identity = nullptr);
+// Writes every line with CR LF after it by platform::replaceFile, so a failed
+// write or a kill leaves the old file whole; written (when given) takes the
+// new file's identity.
+IoResult WriteLines(const QString& path, const LineArray& lines, platform::FileIdentity* written = nullptr);
+
+// Where lines hold characters that code page 932 cannot hold (they would be
+// written as "?"): up to most distinct ones, in order, and the index of the
+// line of the first. Empty when every character can be written.
+struct LostCharacters {
+    QStringList characters;
+    int firstLine = -1;
+};
+LostCharacters CharactersCp932Loses(const LineArray& lines, int most = 10);
 
 // The settings file: Quillex.ini in $XDG_CONFIG_HOME (default ~/.config).
 QString SettingsPath();
@@ -45,5 +60,8 @@ QString SettingsPath();
 QString GetIni(const QString& file, const QString& section, const QString& key, const QString& def);
 // Writes one value; false when the file could not be written.
 bool WriteIni(const QString& file, const QString& section, const QString& key, const QString& value);
+// Writes the values of several keys in one replace of the file: all of them
+// or, when one cannot be written, none.
+bool WriteIniKeys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& values);
 
 } // namespace mdlFunction

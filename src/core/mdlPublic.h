@@ -2,8 +2,12 @@
 // every subsystem shares.
 #pragma once
 
+#include "platform/base/fileReplace.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // A line array: element i is the text of line i, without its line end.
 using LineArray = QList<QString>;
@@ -15,6 +19,13 @@ inline constexpr Flag kFalse = 0;
 
 namespace mdlPublic {
 
+// The file as it was when the document last read or wrote it, so that a save
+// can tell whether another program changed it since.
+struct KnownFile {
+    QString path;
+    platform::FileIdentity identity;
+};
+
 // The document. Indexes are 32-bit: a document is limited by memory.
 struct DocumentState {
     LineArray vntLines;
@@ -23,6 +34,7 @@ struct DocumentState {
     Flag blnChanged = kFalse;
     Flag blnLock = kFalse;
     int intAnchor = 0;
+    std::optional<KnownFile> knownFile;
 };
 // The one document; resetting it is assigning a fresh DocumentState.
 inline DocumentState documentState;
@@ -35,6 +47,7 @@ inline constinit const QString& strFileName = documentState.strFileName;
 inline constinit Flag& blnChanged = documentState.blnChanged;
 inline constinit Flag& blnLock = documentState.blnLock;
 inline constinit int& intAnchor = documentState.intAnchor;
+inline constinit std::optional<KnownFile>& knownFile = documentState.knownFile;
 
 // strFileName takes name; the view hears of a change (core/documentState.cpp).
 void SetFileName(const QString& name);
@@ -53,6 +66,14 @@ void OpenFile();
 // read, strFileName becomes nameOnFailure again and nothing else changes.
 // True once the file is read (core/openFile.cpp).
 bool OpenFileOrRestore(const QString& nameOnFailure);
+
+// A backup left by a save that did not finish is offered back: Yes shows its
+// text as the changed document, No removes it (core/saveBackups.cpp).
+void OfferSaveBackups();
+// False for a name decoded from bytes that are not valid in the system's
+// encoding (a replacement character naming no file): written under this
+// name, the file would get another name than the one given.
+bool NameKeepsItsBytes(const QString& path);
 
 // Resets the document state to its values before the start-up (for tests).
 void ResetState();

@@ -31,7 +31,8 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
     if (strFileName.isEmpty())
         return false;
     LineArray lines;
-    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines);
+    platform::FileIdentity identity;
+    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines, &identity);
     if (!read) {
         const QString path = strFileName;
         SetFileName(nameOnFailure);
@@ -39,6 +40,7 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
         return false;
     }
     vntLines = std::move(lines);
+    knownFile = KnownFile { strFileName, identity };
     intLine = StartLine(strFileName, vntLines);
     ShowLineNumber();
     ShowLine(vntLines[intLine]);

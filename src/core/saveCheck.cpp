@@ -29,6 +29,34 @@ bool MayReplaceAppendedName(const QString& path)
     return answer == platform::IDYES;
 }
 
+// Characters that the file's code page cannot hold would turn into "?":
+// the user's word first. True when nothing is lost or the user agrees.
+bool MayLoseCharacters()
+{
+    const mdlFunction::LostCharacters lost = mdlFunction::CharactersCp932Loses(vntLines);
+    if (lost.firstLine < 0)
+        return true;
+    const QString text = u"次の文字はこのファイルの文字コードで保存できないため「?」になります: "_s
+        + lost.characters.join(u' ') + u"（"_s + QString::number(lost.firstLine + 1) + u" 行目）。保存しますか？"_s;
+    const int answer = documentDialogs::MessageBox(text, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    return answer == platform::IDYES;
+}
+
+// Another program (or another instance) changed or replaced the file since
+// the document read or wrote it: the user's word before writing over it. A
+// file deleted meanwhile is simply written again.
+bool MayOverwriteChangedFile(const QString& path)
+{
+    if (!knownFile || knownFile->path != path)
+        return true;
+    const std::optional<platform::FileIdentity> now = platform::fileIdentity(path);
+    if (!now || *now == knownFile->identity)
+        return true;
+    const int answer = documentDialogs::MessageBox(path + u" は他のプログラムによって変更されています。上書きしますか？"_s,
+        platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    return answer == platform::IDYES;
+}
+
 // Writes the document under strFileName (asking for a name when untitled).
 // strFileName takes the name written only once the file is written, so on
 // any failure it keeps its value and the document stays changed.
@@ -45,16 +73,25 @@ bool Save()
         if (!MayReplaceAppendedName(target))
             return false;
     }
-    const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines);
+    if (!MayLoseCharacters())
+        return false;
+    if (target == strFileName && !MayOverwriteChangedFile(target))
+        return false;
+    platform::FileIdentity identity;
+    const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines, &identity);
     if (!written) {
         documentDialogs::ReportFailure(target + u" に保存できませんでした。"_s, written.reason);
         return false;
     }
     SetFileName(target);
+    knownFile = KnownFile { target, identity };
     blnChanged = kFalse;
-    const QString settings = mdlFunction::SettingsPath();
-    mdlFunction::WriteIni(settings, u"Settings"_s, u"LastFile"_s, strFileName);
-    mdlFunction::WriteIni(settings, u"Settings"_s, u"LastLine"_s, QString::number(intLine));
+    // A backup of an earlier save that did not finish is now out of date.
+    platform::removeSaveBackup(target);
+    // Both or neither: a LastLine without its LastFile would open another
+    // file at this line.
+    mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), u"Settings"_s,
+        { { u"LastFile"_s, strFileName }, { u"LastLine"_s, QString::number(intLine) } });
     return true;
 }
 } // namespace

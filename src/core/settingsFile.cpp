@@ -35,4 +35,12 @@ bool WriteIni(const QString& file, const QString& section, const QString& key, c
                                                platform::toCp932(value), file);
 }
 
+bool WriteIniKeys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& values)
+{
+    QList<std::pair<QByteArray, QByteArray>> bytes;
+    for (const auto& [key, value] : values)
+        bytes.append({ platform::toCp932(key), platform::toCp932(value) });
+    return platform::WritePrivateProfileStrings(platform::toCp932(section), bytes, file);
+}
+
 } // namespace mdlFunction

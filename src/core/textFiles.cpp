@@ -14,13 +14,16 @@
 #include <cstring>
 #include <new>
 
+using namespace Qt::StringLiterals;
+
 namespace mdlFunction {
 
 namespace {
 
+// The system's own words, in the user's language.
 QString outOfMemory()
 {
-    return QCoreApplication::translate("mdlFunction", "Not enough memory");
+    return platform::errnoText(ENOMEM);
 }
 
 // Next CR at or after p, or end.
@@ -77,16 +80,29 @@ IoResult splitLines(const QByteArray& bytes, LineArray& out)
 
 } // namespace
 
-IoResult ReadLines(const QString& path, LineArray& lines)
+IoResult SplitLines(const QByteArray& bytes, LineArray& lines)
+{
+    try {
+        // Built aside, so a failure leaves the caller's array as it was.
+        LineArray out;
+        if (IoResult r = splitLines(bytes, out); !r)
+            return r;
+        lines = std::move(out);
+        return {};
+    } catch (const std::bad_alloc&) {
+        return IoResult::failure(outOfMemory());
+    }
+}
+
+IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity* identity)
 {
     try {
         // A folder, a pipe or a device is no text file; reading a pipe or
         // a device could block the program or never end.
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) {
-            return IoResult::failure(info.isDir()
-                    ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                    : QCoreApplication::translate("mdlFunction", "Not a regular file"));
+            return IoResult::failure(
+                info.isDir() ? platform::errnoText(EISDIR) : platform::notRegularFileText());
         }
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -94,13 +110,13 @@ IoResult ReadLines(const QString& path, LineArray& lines)
         const QByteArray bytes = f.readAll();
         if (f.error() != QFileDevice::NoError)
             return IoResult::failure(f.errorString());
+        const platform::FileIdentity read = platform::fileIdentity(f.handle());
         f.close();
 
-        // Built aside, so a failure leaves the caller's array as it was.
-        LineArray out;
-        if (IoResult r = splitLines(bytes, out); !r)
+        if (IoResult r = SplitLines(bytes, lines); !r)
             return r;
-        lines = std::move(out);
+        if (identity)
+            *identity = read;
         return {};
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
@@ -146,17 +162,47 @@ bool encodeLines(const LineArray& lines, Sink&& sink)
 
 } // namespace
 
-IoResult WriteLines(const QString& path, const LineArray& lines)
+IoResult WriteLines(const QString& path, const LineArray& lines, platform::FileIdentity* written)
 {
-    // A temporary file in the same folder renamed over the target: a failed
-    // write leaves the old file as it was. QSaveFile gives the new file the
-    // old one's permissions.
     try {
         return platform::replaceFile(
-            path, [&lines](const platform::ContentPut& put) { return encodeLines(lines, put); });
+            path, [&lines](const platform::ContentSink& put) { return encodeLines(lines, put); }, written);
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
     }
+}
+
+LostCharacters CharactersCp932Loses(const LineArray& lines, int most)
+{
+    LostCharacters lost;
+    for (qsizetype i = 0; i < lines.size() && lost.characters.size() < most; ++i) {
+        // Every line is an allocation of its own: fetching a few lines ahead
+        // hides the memory's latency, which is most of the scan's cost.
+        if (i + 8 < lines.size())
+            __builtin_prefetch(lines[i + 8].constData());
+        const QString& line = lines[i];
+        for (qsizetype at = platform::cp932LostAt(line); at >= 0; at = platform::cp932LostAt(line, at)) {
+            const char16_t c = line[at].unicode();
+            QString character;
+            if (QChar::isHighSurrogate(c) && at + 1 < line.size() && line[at + 1].isLowSurrogate()) {
+                character = line.mid(at, 2);
+                at += 2;
+            } else {
+                // A lone surrogate cannot be shown: its code stands for it.
+                character
+                    = QChar::isSurrogate(c) ? u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper() : QString(QChar(c));
+                ++at;
+            }
+            if (lost.firstLine < 0)
+                lost.firstLine = int(i);
+            if (!lost.characters.contains(character)) {
+                lost.characters.append(character);
+                if (lost.characters.size() == most)
+                    break;
+            }
+        }
+    }
+    return lost;
 }
 
 } // namespace mdlFunction

@@ -21,6 +21,11 @@ qsizetype fromCp932Into(QByteArrayView bytes, char16_t* out);
 // express becomes "?". Never fails.
 QByteArray toCp932(QStringView text);
 
+// Index of the first unit at or after from that toCp932 writes as "?" (a
+// character CP932 has no code for; a pair of surrogates starts at its
+// first), or -1 when there is none.
+qsizetype cp932LostAt(QStringView text, qsizetype from = 0);
+
 // Number of bytes the text takes in CP932, without building it.
 qsizetype cp932Length(QStringView text);
 

@@ -9,6 +9,7 @@ inline constexpr int MB_OK = 0x0;
 inline constexpr int MB_YESNOCANCEL = 0x3;
 inline constexpr int MB_YESNO = 0x4;
 inline constexpr int MB_ICONSTOP = 0x10;
+inline constexpr int MB_ICONQUESTION = 0x20;
 inline constexpr int MB_ICONEXCLAMATION = 0x30;
 inline constexpr int MB_DEFBUTTON2 = 0x100;
 

@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -181,6 +186,30 @@ std::optional<QByteArray> readProfile(const QString& fileName)
     return data;
 }
 
+// flock on "<file>.lock" beside the file, held while it lives; where the
+// folder takes no lock file, the write goes on without it.
+class ProfileLock {
+public:
+    explicit ProfileLock(const QString& fileName)
+        : m_fd(::open(
+            QFile::encodeName(fileName + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+        }
+    }
+    ~ProfileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key)
@@ -240,25 +269,41 @@ qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QB
     return cut;
 }
 
-bool WritePrivateProfileString(
-    QByteArrayView section, QByteArrayView key, QByteArrayView value, const QString& fileName)
+bool WritePrivateProfileStrings(
+    QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>>& values, const QString& fileName)
 {
-    if (!sectionRoundTrips(section) || !keyRoundTrips(key) || hasLineBreakOrNul(value))
+    if (!sectionRoundTrips(section))
         return false;
+    for (const auto& [key, value] : values) {
+        if (!keyRoundTrips(key) || hasLineBreakOrNul(value))
+            return false;
+    }
     const QFileInfo info(fileName);
+    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+        return false;
+    // Another instance may be doing the same: the read, the change and the
+    // replace go together under its lock, or one of them loses keys.
+    const ProfileLock lock(fileName);
     QByteArray old;
-    if (info.exists()) {
+    const bool existed = QFileInfo::exists(fileName);
+    if (existed) {
         const std::optional<QByteArray> content = readProfile(fileName);
         if (!content)
             return false; // never replace what could not be read
         old = *content;
-    } else if (!QDir().mkpath(info.absolutePath())) {
-        return false;
     }
-    const QByteArray updated = SetProfileValue(old, section, key, value);
-    if (info.exists() && updated == old)
+    QByteArray updated = old;
+    for (const auto& [key, value] : values)
+        updated = SetProfileValue(updated, section, key, value);
+    if (existed && updated == old)
         return true;
     return replaceFile(fileName, updated).ok;
+}
+
+bool WritePrivateProfileString(
+    QByteArrayView section, QByteArrayView key, QByteArrayView value, const QString& fileName)
+{
+    return WritePrivateProfileStrings(section, { { key.toByteArray(), value.toByteArray() } }, fileName);
 }
 
 } // namespace platform
