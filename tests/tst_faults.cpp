@@ -562,11 +562,11 @@ void tst_faults::editorTakesPathAsOneArgument()
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(m_dir->path());
 
-    platform::StartTextEditor(file);
+    platform::StartTextEditor(file, u"CP932"_s);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
     QDir::setCurrent(cwd);
     // A relative name is made a path, so a leading "-" is never an option.
-    const std::optional<platform::Launch> relative = platform::textEditorLaunch(name);
+    const std::optional<platform::Launch> relative = platform::textEditorLaunch(name, u"CP932"_s);
     qputenv("PATH", oldPath);
     QVERIFY(relative);
     QCOMPARE(relative->program, script);

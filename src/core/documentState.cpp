@@ -10,6 +10,7 @@ void ResetState()
     blnChanged = kFalse;
     blnLock = kFalse;
     intAnchor = 0;
+    udtTextForm = TextForm();
 }
 
 } // namespace mdlPublic

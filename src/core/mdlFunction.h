@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/mdlPublic.h"
+#include "core/textForm.h"
 
 #include <QString>
 
@@ -35,11 +36,13 @@ struct IoResult {
     static IoResult failure(QString why) { return {false, std::move(why)}; }
 };
 
-// Reads every line of the file into lines; on failure lines stay as they were.
-IoResult ReadLines(const QString& path, LineArray& lines);
-// Writes every line with CR LF after it, through a temporary file renamed
-// over the target, so a failed write leaves the old file untouched.
-IoResult WriteLines(const QString& path, const LineArray& lines);
+// Reads every line of the file into lines and tells the file's form; on
+// failure lines and form stay as they were.
+IoResult ReadLines(const QString& path, LineArray& lines, TextForm* form = nullptr);
+// Writes every line in the form (its mark first, its line end after every
+// line), through a temporary file renamed over the target, so a failed write
+// leaves the old file untouched.
+IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm& form = TextForm());
 
 // The settings file: Quillex.ini in $XDG_CONFIG_HOME (default ~/.config).
 QString SettingsPath();
@@ -51,8 +54,12 @@ bool WriteIni(const QString& file, const QString& section, const QString& key, c
 // File dialogs: the full path chosen, or "" for Cancel or failure. filter is
 // description/pattern pairs separated by NUL characters.
 QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& title);
-QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title);
-// Shows the file's properties without blocking and without any error.
-void ShowProperties(QWidget* hwndOwner, const QString& path);
+// With form, the dialog also offers the encoding and line ends, starting at
+// *form, and a chosen name sets *form to the choice.
+QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title,
+    TextForm* form = nullptr);
+// Shows the file's properties without blocking and without any error; our
+// own properties window adds the line details (the document's form).
+void ShowProperties(QWidget* hwndOwner, const QString& path, const QString& details = QString());
 
 } // namespace mdlFunction

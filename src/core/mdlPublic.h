@@ -2,6 +2,8 @@
 // every subsystem shares.
 #pragma once
 
+#include "core/textForm.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,6 +24,9 @@ inline QString strFileName;
 inline Flag blnChanged = kFalse;
 inline Flag blnLock = kFalse;
 inline int intAnchor = 0;
+// The form of the document's file: set when a file is read, written by every
+// save; CP932 with CR LF for a new document.
+inline TextForm udtTextForm;
 
 // Puts a line into txtMain without counting it as an edit (editor/lineView.cpp).
 void ShowLine(const QString& value);

@@ -31,7 +31,8 @@ Flag OpenFileOrRestore(const QString& nameOnFailure)
     if (strFileName.isEmpty())
         return kFalse;
     LineArray lines;
-    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines);
+    TextForm form;
+    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines, &form);
     if (!read) {
         const QString path = strFileName;
         strFileName = nameOnFailure;
@@ -39,6 +40,7 @@ Flag OpenFileOrRestore(const QString& nameOnFailure)
         return kFalse;
     }
     vntLines = std::move(lines);
+    udtTextForm = form;
     intLine = StartLine(strFileName, vntLines);
     ShowLineNumber();
     ShowLine(vntLines[intLine]);

@@ -30,15 +30,17 @@ bool MayReplaceAppendedName(const QString& path)
     return answer == platform::IDYES;
 }
 
-// Writes the document under strFileName (asking for a name when untitled).
-// strFileName takes the name written only once the file is written, so on
-// any failure it keeps its value and the document stays changed.
+// Writes the document under strFileName in its form (asking for a name and
+// a form when untitled). strFileName and the form take what was written only
+// once the file is written, so on any failure they keep their values and the
+// document stays changed.
 bool Save()
 {
     QString target = strFileName;
+    TextForm form = udtTextForm;
     if (target.isEmpty())
         target = mdlFunction::SaveDialog(
-            documentDialogs::Owner(), u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s);
+            documentDialogs::Owner(), u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s, &form);
     if (target.isEmpty())
         return false;
     // The whole path is searched, folder names included.
@@ -47,12 +49,13 @@ bool Save()
         if (!MayReplaceAppendedName(target))
             return false;
     }
-    const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines);
+    const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines, form);
     if (!written) {
         documentDialogs::ReportFailure(target + u" に保存できませんでした。"_s, written.reason);
         return false;
     }
     strFileName = target;
+    udtTextForm = form;
     blnChanged = kFalse;
     const QString settings = mdlFunction::SettingsPath();
     mdlFunction::WriteIni(settings, u"Settings"_s, u"LastFile"_s, strFileName);
