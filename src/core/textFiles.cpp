@@ -30,7 +30,7 @@ QString outOfMemory()
 // The next line end at or after p, or end.
 const char* find(const char* p, const char* end, char c)
 {
-    const void* hit = std::memchr(p, c, size_t(end - p));
+    const void* hit = p == end ? nullptr : std::memchr(p, c, size_t(end - p));
     return hit ? static_cast<const char*>(hit) : end;
 }
 const char16_t* find(const char16_t* p, const char16_t* end, char16_t c)
@@ -160,9 +160,9 @@ IoResult splitUtf16(QByteArrayView bytes, TextForm& form, LineArray& out)
 {
     const qsizetype n = bytes.size() / 2;
     QString text(n, Qt::Uninitialized);
-    if (form.encoding == TextEncoding::Utf16Be)
+    if (n > 0 && form.encoding == TextEncoding::Utf16Be)
         qFromBigEndian<char16_t>(bytes.data(), n, text.data());
-    else
+    else if (n > 0)
         qFromLittleEndian<char16_t>(bytes.data(), n, text.data());
     const auto* const begin = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = begin + n;
@@ -260,7 +260,8 @@ Encoder encoderFor(const TextForm& form)
 
 char* put(char* p, QByteArrayView bytes)
 {
-    std::memcpy(p, bytes.data(), size_t(bytes.size()));
+    if (!bytes.isEmpty())
+        std::memcpy(p, bytes.data(), size_t(bytes.size()));
     return p + bytes.size();
 }
 

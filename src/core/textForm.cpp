@@ -19,6 +19,18 @@ inline bool continuation(unsigned b)
     return (b & 0xC0) == 0x80;
 }
 
+// Five three-byte sequences in sixteen bytes: lead bytes 1110xxxx at 0, 3,
+// 6, 9 and 12, continuation bytes 10xxxxxx between; the last byte never
+// fits, so a run of five ends the count.
+const __m128i kThreeMask = _mm_setr_epi8(char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0),
+    char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0), 0);
+const __m128i kThreeForm = _mm_setr_epi8(char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80),
+    char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80), 1);
+const __m128i kLeadE0 = _mm_setr_epi8(char(0xE0), 0, 0, char(0xE0), 0, 0, char(0xE0), 0, 0, char(0xE0), 0, 0,
+    char(0xE0), 0, 0, 0);
+const __m128i kLeadED = _mm_setr_epi8(char(0xED), 0, 0, char(0xED), 0, 0, char(0xED), 0, 0, char(0xED), 0, 0,
+    char(0xED), 0, 0, 0);
+
 // The strict UTF-8 of the standard (no overlong forms, no surrogates, nothing
 // beyond U+10FFFF). ASCII runs are widened sixteen bytes at a time; the
 // buffer has room, as no sequence is shorter in units than in bytes.
@@ -45,6 +57,20 @@ qsizetype decodeUtf8(const unsigned char* p, const unsigned char* const end, cha
             continue;
         }
         const qsizetype left = end - p;
+        if (b >= 0xE0 && b <= 0xEF && left >= 16) {
+            // Kana and kanji are runs of three-byte sequences: up to five of
+            // them checked at once, then decoded without a branch each.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i fits = _mm_cmpeq_epi8(_mm_and_si128(v, kThreeMask), kThreeForm);
+            // E0 and ED need a narrower second byte: left to the loop below.
+            const __m128i narrow = _mm_or_si128(_mm_cmpeq_epi8(v, kLeadE0), _mm_cmpeq_epi8(v, kLeadED));
+            const unsigned ok = unsigned(_mm_movemask_epi8(_mm_andnot_si128(narrow, fits)));
+            const int chars = __builtin_ctz(~ok) / 3;
+            for (int k = 0; k < chars; ++k, p += 3)
+                *out++ = char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            if (chars)
+                continue;
+        }
         if (b >= 0xE1 && b <= 0xEC && left >= 3 && continuation(p[1]) && continuation(p[2])) {
             // The common case for Japanese text, first.
             *out++ = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
@@ -136,7 +162,7 @@ bool HasHighByte(QByteArrayView bytes)
 LineEnd DetectLineEnd(QByteArrayView bytes)
 {
     const auto size = size_t(bytes.size());
-    if (!std::memchr(bytes.data(), '\r', size) && std::memchr(bytes.data(), '\n', size))
+    if (size && !std::memchr(bytes.data(), '\r', size) && std::memchr(bytes.data(), '\n', size))
         return LineEnd::Lf;
     return LineEnd::CrLf;
 }
@@ -251,6 +277,8 @@ char* toUtf8Into(QStringView text, char* out)
 
 char* toUtf16Into(QStringView text, char* out, TextEncoding encoding)
 {
+    if (text.isEmpty())
+        return out;
     if (encoding == TextEncoding::Utf16Be)
         qToBigEndian<char16_t>(text.utf16(), text.size(), out);
     else
