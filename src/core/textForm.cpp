@@ -2,6 +2,8 @@
 // every byte of a damaged file kept.
 #include "core/textForm.h"
 
+#include "platform/cp932.h"
+
 #include <QtEndian>
 
 #include <emmintrin.h>
@@ -229,13 +231,8 @@ char* toUtf8Into(QStringView text, char* out)
         const char16_t c = *s;
         if (c < 0x80) {
             if (end - s >= 8) {
-                // Eight units packed to bytes and all stored, the leading
-                // ASCII ones kept (the buffer has three bytes per unit).
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-                const unsigned high = unsigned(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(v, _mm_setzero_si128()))));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
-                const int ascii = high ? __builtin_ctz(high) / 2 : 8;
+                // Eight units at a time (the buffer has three bytes per unit).
+                const int ascii = platform::storeAsciiRun8(s, out);
                 s += ascii;
                 out += ascii;
             } else {
