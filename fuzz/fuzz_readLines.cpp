@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString in = fuzz::writeScratch(QStringLiteral("in.txt"), bytes);
 
     LineArray lines{QStringLiteral("stale"), QStringLiteral("lines"), QStringLiteral("before")};
-    TextForm form{TextEncoding::Utf16Be, LineEnd::Lf};
+    TextForm form { TextEncoding::Utf16Be, LineEnd::Lf };
     FUZZ_CHECK(mdlFunction::ReadLines(in, lines, &form).ok);
     FUZZ_CHECK(!lines.isEmpty());
 

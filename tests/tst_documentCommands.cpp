@@ -363,12 +363,17 @@ void tst_documentCommands::typedWordInTheFilesForm_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("saved");
-    QTest::newRow("UTF-8, LF") << "一行目\n二行目\n"_ba << "日本語一行目\n二行目\n"_ba;
-    QTest::newRow("UTF-8 with its mark, CR LF")
-        << "\xEF\xBB\xBF一\r\n"_ba << "\xEF\xBB\xBF日本語一\r\n"_ba;
-    QTest::newRow("ASCII is CP932, LF") << "abc\n"_ba << "\x93\xFA\x96\x7B\x8C\xEA" "abc\n"_ba;
-    QTest::newRow("CP932, CR LF") << "\x88\xEA\r\n"_ba << "\x93\xFA\x96\x7B\x8C\xEA\x88\xEA\r\n"_ba;
-    QTest::newRow("UTF-16 LE") << "\xFF\xFE\x00\x4E\n\0"_ba << "\xFF\xFE\xE5\x65\x2C\x67\x9E\x8a\x00\x4E\n\0"_ba;
+    QTest::newRow("UTF-8, LF") << "一行目\n二行目\n"_ba
+                               << "日本語一行目\n二行目\n"_ba;
+    QTest::newRow("UTF-8 with its mark, CR LF") << "\xEF\xBB\xBF一\r\n"_ba
+                                                << "\xEF\xBB\xBF日本語一\r\n"_ba;
+    QTest::newRow("ASCII is CP932, LF") << "abc\n"_ba
+                                        << "\x93\xFA\x96\x7B\x8C\xEA"
+                                           "abc\n"_ba;
+    QTest::newRow("CP932, CR LF") << "\x88\xEA\r\n"_ba
+                                  << "\x93\xFA\x96\x7B\x8C\xEA\x88\xEA\r\n"_ba;
+    QTest::newRow("UTF-16 LE") << "\xFF\xFE\x00\x4E\n\0"_ba
+                               << "\xFF\xFE\xE5\x65\x2C\x67\x9E\x8a\x00\x4E\n\0"_ba;
 }
 
 // A word typed into a file is saved in the file's own encoding and line ends.
@@ -400,8 +405,8 @@ void tst_documentCommands::saveAsConverts_data()
     QTest::newRow("CP932 LF to CP932 CR LF") << "\x95\x5C\n\x82\xA0\n"_ba << QList<int> { 0, 0 } << cp932;
     QTest::newRow("UTF-16 BE to UTF-8") << "\xFE\xFF\x88\x68\0\n\x30\x42\0\n"_ba << QList<int> { 1, 1 }
                                         << "表\nあ\n"_ba;
-    QTest::newRow("UTF-16 BE as it is")
-        << "\xFE\xFF\x88\x68\0\n\x30\x42\0\n"_ba << QList<int> {} << "\xFE\xFF\x88\x68\0\n\x30\x42\0\n"_ba;
+    QTest::newRow("UTF-16 BE as it is") << "\xFE\xFF\x88\x68\0\n\x30\x42\0\n"_ba << QList<int> {}
+                                        << "\xFE\xFF\x88\x68\0\n\x30\x42\0\n"_ba;
     QTest::newRow("UTF-8 LF as it is") << "表\nあ\n"_ba << QList<int> {} << "表\nあ\n"_ba;
 }
 

@@ -282,8 +282,8 @@ void tst_fileDialogs::saveDialogOffersForm_data()
         << utf8Lf << u"/tmp/a.txt"_s << QList<int> { 2, 0 } << three << QList<int> { 1, 1 }
         << TextForm { TextEncoding::Utf8Bom, LineEnd::CrLf };
     QTest::newRow("UTF-16 is offered as it is")
-        << utf16Be << u"/tmp/a.txt"_s << QList<int> {} << three + QStringList { u"UTF-16 BE"_s }
-        << QList<int> { 3, 0 } << utf16Be;
+        << utf16Be << u"/tmp/a.txt"_s << QList<int> {} << three + QStringList { u"UTF-16 BE"_s } << QList<int> { 3, 0 }
+        << utf16Be;
     QTest::newRow("UTF-16 to CP932") << utf16Be << u"/tmp/a.txt"_s << QList<int> { 0, 1 }
                                      << three + QStringList { u"UTF-16 BE"_s } << QList<int> { 3, 0 }
                                      << TextForm { TextEncoding::Cp932, LineEnd::Lf };
@@ -327,9 +327,8 @@ void tst_fileDialogs::saveDialogOffersForm()
         QCOMPARE(box->count(), request.choices[i].options.size());
         QCOMPARE(box->itemText(box->count() - 1), request.choices[i].options.last());
         const auto labels = dialog->findChildren<QLabel*>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) {
-            return l->buddy() == box && l->text() == request.choices[i].label && l->isVisible();
-        }));
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+            [&](QLabel* l) { return l->buddy() == box && l->text() == request.choices[i].label && l->isVisible(); }));
         if (!picked.isEmpty())
             box->setCurrentIndex(picked[i]);
     }

@@ -21,8 +21,7 @@ using mdlFunction::WriteLines;
 Q_DECLARE_METATYPE(TextForm)
 
 namespace QTest {
-template <>
-char* toString(const TextForm& form)
+template <> char* toString(const TextForm& form)
 {
     return qstrdup(qPrintable(textForm::Description(form)));
 }
@@ -122,8 +121,8 @@ void tst_textFiles::readAndWriteBack_data()
     QTest::newRow("LF CR") << "a\n\rb"_ba << LineArray { u"a\n"_s, u"b"_s } << kCp932CrLf << "a\n\r\nb\r\n"_ba;
     QTest::newRow("CR CR LF") << "a\r\r\nb\r\n"_ba << LineArray { u"a"_s, QString(), u"b"_s } << kCp932CrLf
                               << "a\r\n\r\nb\r\n"_ba;
-    QTest::newRow("three lines over ten") << "x\r\ny\r\nz\r\n"_ba << LineArray { u"x"_s, u"y"_s, u"z"_s } << kCp932CrLf
-                                          << "x\r\ny\r\nz\r\n"_ba;
+    QTest::newRow("three lines over ten")
+        << "x\r\ny\r\nz\r\n"_ba << LineArray { u"x"_s, u"y"_s, u"z"_s } << kCp932CrLf << "x\r\ny\r\nz\r\n"_ba;
     // 0x5C is the trail byte of 表: splitting and decoding must not see a
     // backslash there; half-width kana and NEC row 13 as they stand.
     QTest::newRow("Japanese") << "\x95\x5C\x8e\xa6\r\n\xb1\xb2\xb3 \x87\x40\r\n"_ba
@@ -157,8 +156,11 @@ void tst_textFiles::readAndWriteBack_data()
                                     << "日本語\n\nｱ😀\n"_ba;
     QTest::newRow("UTF-8 with a lone CR and a lone LF")
         << "一\r二\n三\r\n"_ba << LineArray { u"一"_s, u"二\n三"_s } << kUtf8CrLf << "一\r\n二\n三\r\n"_ba;
-    QTest::newRow("UTF-8 mark") << "\xEF\xBB\xBF" "abc\r\n"_ba << LineArray { u"abc"_s } << kUtf8BomCrLf
-                                << "\xEF\xBB\xBF" "abc\r\n"_ba;
+    QTest::newRow("UTF-8 mark") << "\xEF\xBB\xBF"
+                                   "abc\r\n"_ba
+                                << LineArray { u"abc"_s } << kUtf8BomCrLf
+                                << "\xEF\xBB\xBF"
+                                   "abc\r\n"_ba;
     QTest::newRow("only a UTF-8 mark") << "\xEF\xBB\xBF"_ba << LineArray { QString() } << kUtf8BomCrLf
                                        << "\xEF\xBB\xBF\r\n"_ba;
     QTest::newRow("a second mark is a character")
@@ -173,8 +175,8 @@ void tst_textFiles::readAndWriteBack_data()
     // Not valid UTF-8 as a whole: CP932, also where most of it would be.
     QTest::newRow("UTF-8 with one bad byte is CP932")
         << "\xE6\x97\xA5\x82"_ba << LineArray { u"譌･"_s + QChar(0xDC82) } << kCp932CrLf << "\xE6\x97\xA5\x82\r\n"_ba;
-    QTest::newRow("overlong UTF-8 is CP932") << "\xC0\x80"_ba << LineArray { u"ﾀ"_s + QChar(0xDC80) } << kCp932CrLf
-                                             << "\xC0\x80\r\n"_ba;
+    QTest::newRow("overlong UTF-8 is CP932")
+        << "\xC0\x80"_ba << LineArray { u"ﾀ"_s + QChar(0xDC80) } << kCp932CrLf << "\xC0\x80\r\n"_ba;
     // ED A0 is an NEC-selected IBM kanji, written in its IBM code as ever.
     QTest::newRow("UTF-8 of a surrogate is CP932")
         << "\xED\xA0\x80\n"_ba << LineArray { u"恝"_s + QChar(0xDC80) } << kCp932Lf << "\xFA\xBC\x80\n"_ba;
@@ -194,8 +196,11 @@ void tst_textFiles::readAndWriteBack_data()
     QTest::newRow("only a UTF-16 mark") << "\xFF\xFE"_ba << LineArray { QString() } << kUtf16LeCrLf
                                         << "\xFF\xFE\r\0\n\0"_ba;
     // An odd length is no UTF-16: its last byte would be lost.
-    QTest::newRow("UTF-16 mark, odd length") << "\xFF\xFE" "a"_ba << LineArray { units({ 0xDCFF, 0xDCFE, u'a' }) }
-                                             << kCp932CrLf << "\xFF\xFE" "a\r\n"_ba;
+    QTest::newRow("UTF-16 mark, odd length") << "\xFF\xFE"
+                                                "a"_ba
+                                             << LineArray { units({ 0xDCFF, 0xDCFE, u'a' }) } << kCp932CrLf
+                                             << "\xFF\xFE"
+                                                "a\r\n"_ba;
 }
 
 void tst_textFiles::readAndWriteBack()
@@ -239,9 +244,8 @@ void tst_textFiles::write_data()
         << LineArray { u"〜−‖—¢£¬"_s, u"한😀"_s } << kCp932CrLf
         << "\x81\x60\x81\x7C\x81\x61\x81\x5C\x81\x91\x81\x92\x81\xCA\r\n??\r\n"_ba
         << LineArray { u"～－∥―￠￡￢"_s, u"??"_s };
-    QTest::newRow("null strings are empty lines")
-        << LineArray { QString(), u"x"_s, QString() } << kCp932CrLf << "\r\nx\r\n\r\n"_ba
-        << LineArray { QString(), u"x"_s, QString() };
+    QTest::newRow("null strings are empty lines") << LineArray { QString(), u"x"_s, QString() } << kCp932CrLf
+                                                  << "\r\nx\r\n\r\n"_ba << LineArray { QString(), u"x"_s, QString() };
     QTest::newRow("UTF-8 holds what CP932 lacks")
         << LineArray { u"〜−한😀"_s, u"é"_s } << kUtf8Lf << "〜−한😀\né\n"_ba << LineArray { u"〜−한😀"_s, u"é"_s };
     QTest::newRow("UTF-8 mark") << LineArray { u"x"_s } << kUtf8BomCrLf << "\xEF\xBB\xBFx\r\n"_ba
@@ -250,20 +254,20 @@ void tst_textFiles::write_data()
                                << "\xFE\xFF\x30\x42\0\r\0\n\0\r\0\n"_ba << LineArray { u"あ"_s, QString() };
     // A byte read as itself goes back as that byte; another lone surrogate
     // has no UTF-8 form and becomes U+FFFD.
-    QTest::newRow("lone surrogates in UTF-8")
-        << LineArray { units({ 0xDC80, 0xD800, u'a', 0xDFFF }) } << kUtf8BomLf
-        << "\xEF\xBB\xBF\x80\xEF\xBF\xBD" "a\xEF\xBF\xBD\n"_ba << LineArray { units({ 0xDC80, 0xFFFD, u'a', 0xFFFD }) };
+    QTest::newRow("lone surrogates in UTF-8") << LineArray { units({ 0xDC80, 0xD800, u'a', 0xDFFF }) } << kUtf8BomLf
+                                              << "\xEF\xBB\xBF\x80\xEF\xBF\xBD"
+                                                 "a\xEF\xBF\xBD\n"_ba
+                                              << LineArray { units({ 0xDC80, 0xFFFD, u'a', 0xFFFD }) };
 
     // Longer than the buffer lines are encoded in, between short ones.
     const QString longLine(700000, QChar(0x3042));
     QByteArray longBytes;
     for (int k = 0; k < 700000; ++k)
         longBytes += "\x82\xA0";
-    QTest::newRow("lines across several buffer fills")
-        << LineArray(200000, u"行abc"_s) << kCp932CrLf
-        << "\x8d\x73"
-           "abc\r\n"_ba.repeated(200000)
-        << LineArray(200000, u"行abc"_s);
+    QTest::newRow("lines across several buffer fills") << LineArray(200000, u"行abc"_s) << kCp932CrLf
+                                                       << "\x8d\x73"
+                                                          "abc\r\n"_ba.repeated(200000)
+                                                       << LineArray(200000, u"行abc"_s);
     QTest::newRow("a line longer than the write buffer")
         << LineArray { u"a"_s, longLine, u"b"_s } << kCp932CrLf << "a\r\n"_ba + longBytes + "\r\nb\r\n"_ba
         << LineArray { u"a"_s, longLine, u"b"_s };

@@ -41,8 +41,7 @@ const char16_t* find(const char16_t* p, const char16_t* end, char16_t c)
 
 // Where a line ending at e (a CR, or the LF of an LF-ended file) is followed
 // by the next line: a CR LF pair is one line end.
-template <typename Char>
-const Char* afterLineEnd(const Char* e, const Char* end, LineEnd lineEnd)
+template <typename Char> const Char* afterLineEnd(const Char* e, const Char* end, LineEnd lineEnd)
 {
     ++e;
     if (lineEnd == LineEnd::CrLf && e != end && *e == Char('\n'))
@@ -55,8 +54,8 @@ const Char* afterLineEnd(const Char* e, const Char* end, LineEnd lineEnd)
 // the very end makes no empty line. decode(p, n, line) turns one line's units
 // into text; when it refuses one, fillLines gives false and out is cleared.
 template <typename Char, typename Decode>
-bool fillLines(const Char* const begin, const Char* const end, LineEnd lineEnd, Decode&& decode, qsizetype slack,
-    LineArray& out)
+bool fillLines(
+    const Char* const begin, const Char* const end, LineEnd lineEnd, Decode&& decode, qsizetype slack, LineArray& out)
 {
     const Char term = lineEnd == LineEnd::Lf ? Char('\n') : Char('\r');
     out.resize(slack);
@@ -103,8 +102,7 @@ std::optional<qsizetype> reserveLines(const Char* const begin, const Char* const
 
 // A line decoded into a scratch buffer and copied once into a string of
 // exactly its size, so a document of many short lines carries no slack.
-template <typename Into>
-auto byteDecoder(std::vector<char16_t>& scratch, Into&& into)
+template <typename Into> auto byteDecoder(std::vector<char16_t>& scratch, Into&& into)
 {
     return [&scratch, into](const char* p, qsizetype n, QString& line) {
         if (n == 0)
@@ -121,8 +119,7 @@ auto byteDecoder(std::vector<char16_t>& scratch, Into&& into)
 
 IoResult tooManyLines()
 {
-    return IoResult::failure(
-        QCoreApplication::translate("mdlFunction", "The file has more lines than can be held"));
+    return IoResult::failure(QCoreApplication::translate("mdlFunction", "The file has more lines than can be held"));
 }
 
 // The lines of a byte-oriented file (CP932 or UTF-8): a CP932 trail byte is
@@ -139,15 +136,15 @@ IoResult splitBytes(QByteArrayView bytes, TextForm& form, LineArray& out)
         return tooManyLines();
     std::vector<char16_t> scratch;
     if (form.encoding == TextEncoding::Utf8Bom) {
-        fillLines(begin, end, form.lineEnd, byteDecoder(scratch, [](QByteArrayView b, char16_t* o) {
-            return textForm::fromUtf8Into(b, o, false);
-        }), *slack, out);
+        fillLines(begin, end, form.lineEnd,
+            byteDecoder(scratch, [](QByteArrayView b, char16_t* o) { return textForm::fromUtf8Into(b, o, false); }),
+            *slack, out);
         return {};
     }
     if (form.encoding == TextEncoding::Utf8
-        && fillLines(begin, end, form.lineEnd, byteDecoder(scratch, [](QByteArrayView b, char16_t* o) {
-               return textForm::fromUtf8Into(b, o, true);
-           }), *slack, out))
+        && fillLines(begin, end, form.lineEnd,
+            byteDecoder(scratch, [](QByteArrayView b, char16_t* o) { return textForm::fromUtf8Into(b, o, true); }),
+            *slack, out))
         return {};
     form.encoding = TextEncoding::Cp932;
     fillLines(begin, end, form.lineEnd, byteDecoder(scratch, platform::fromCp932Into), *slack, out);
@@ -170,11 +167,14 @@ IoResult splitUtf16(QByteArrayView bytes, TextForm& form, LineArray& out)
     const std::optional<qsizetype> slack = reserveLines(begin, end, form.lineEnd, out);
     if (!slack)
         return tooManyLines();
-    fillLines(begin, end, form.lineEnd, [](const char16_t* p, qsizetype units, QString& line) {
-        if (units)
-            line = QString(reinterpret_cast<const QChar*>(p), units);
-        return true;
-    }, *slack, out);
+    fillLines(
+        begin, end, form.lineEnd,
+        [](const char16_t* p, qsizetype units, QString& line) {
+            if (units)
+                line = QString(reinterpret_cast<const QChar*>(p), units);
+            return true;
+        },
+        *slack, out);
     return {};
 }
 
@@ -270,8 +270,7 @@ char* put(char* p, QByteArrayView bytes)
 // whenever it is full is cheaper than building the whole file in fresh memory
 // first. A line longer than the buffer gets its own. False when sink refused
 // a piece.
-template <typename Sink>
-bool encodeLines(const LineArray& lines, const TextForm& form, Sink&& sink)
+template <typename Sink> bool encodeLines(const LineArray& lines, const TextForm& form, Sink&& sink)
 {
     const Encoder encoder = encoderFor(form);
     constexpr qsizetype kChunk = qsizetype(1) << 20;
@@ -320,7 +319,8 @@ IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm&
             QString why;
             return platform::rewriteInPlace(path, content, why) ? IoResult{} : IoResult::failure(why);
         }
-        const bool ok = encodeLines(lines, form, [&f](const char* data, qint64 size) { return f.write(data, size) == size; });
+        const bool ok
+            = encodeLines(lines, form, [&f](const char* data, qint64 size) { return f.write(data, size) == size; });
         // QSaveFile commits a file cut short by a failed write: flush first.
         if (!ok || !f.flush()) {
             const QString why = f.errorString();

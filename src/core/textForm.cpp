@@ -28,10 +28,10 @@ const __m128i kThreeMask = _mm_setr_epi8(char(0xF0), char(0xC0), char(0xC0), cha
     char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0), char(0xF0), char(0xC0), char(0xC0), 0);
 const __m128i kThreeForm = _mm_setr_epi8(char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80),
     char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80), char(0xE0), char(0x80), char(0x80), 1);
-const __m128i kLeadE0 = _mm_setr_epi8(char(0xE0), 0, 0, char(0xE0), 0, 0, char(0xE0), 0, 0, char(0xE0), 0, 0,
-    char(0xE0), 0, 0, 0);
-const __m128i kLeadED = _mm_setr_epi8(char(0xED), 0, 0, char(0xED), 0, 0, char(0xED), 0, 0, char(0xED), 0, 0,
-    char(0xED), 0, 0, 0);
+const __m128i kLeadE0
+    = _mm_setr_epi8(char(0xE0), 0, 0, char(0xE0), 0, 0, char(0xE0), 0, 0, char(0xE0), 0, 0, char(0xE0), 0, 0, 0);
+const __m128i kLeadED
+    = _mm_setr_epi8(char(0xED), 0, 0, char(0xED), 0, 0, char(0xED), 0, 0, char(0xED), 0, 0, char(0xED), 0, 0, 0);
 
 // The strict UTF-8 of the standard (no overlong forms, no surrogates, nothing
 // beyond U+10FFFF). ASCII runs are widened sixteen bytes at a time; the
