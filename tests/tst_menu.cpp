@@ -277,6 +277,15 @@ void tst_menu::properties()
     menu()->mnuMenu_Click(); // opening the menu enables the item
     menu()->mnuMenuFilename->trigger();
     QCOMPARE(ShellScript::propertiesShown(), QStringList { path(u"a b.txt"_s) });
+    QCOMPARE(ShellScript::propertiesDetails(), QStringList { u"文字コード: Shift_JIS (CP932) / 改行: CR LF"_s });
+
+    // The form the document's file was read in.
+    QVERIFY(writeBytes(path(u"u.txt"_s), "\xEF\xBB\xBF表\n"));
+    strFileName = path(u"u.txt"_s);
+    OpenFile();
+    menu()->mnuMenu_Click();
+    menu()->mnuMenuFilename->trigger();
+    QCOMPARE(ShellScript::propertiesDetails().last(), u"文字コード: UTF-8 (BOM付き) / 改行: LF"_s);
 }
 
 void tst_menu::editorCommandLine_data()

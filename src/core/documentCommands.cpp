@@ -15,6 +15,7 @@ void frmMenu::mnuMenuNew_Click()
         return;
     vntLines = LineArray { QString() };
     strFileName.clear();
+    udtTextForm = TextForm();
     intLine = 0;
     blnChanged = kFalse;
     ShowLineNumber();

@@ -11,6 +11,7 @@ void ResetState()
     blnLock = kFalse;
     intAnchor = 0;
     knownFile.reset();
+    udtTextForm = TextForm();
 }
 
 } // namespace mdlPublic

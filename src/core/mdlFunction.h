@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/mdlPublic.h"
+#include "core/textForm.h"
 #include "platform/fileReplace.h"
 
 #include <QString>
@@ -41,15 +42,19 @@ struct IoResult {
     static IoResult failure(QString why) { return {false, std::move(why)}; }
 };
 
-// The lines of a file's bytes; on failure lines stay as they were.
-IoResult SplitLines(const QByteArray& bytes, LineArray& lines);
-// Reads every line of the file into lines; on failure lines stay as they
-// were. identity (when given) takes the identity of the file read.
-IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity* identity = nullptr);
-// Writes every line with CR LF after it by platform::replaceFile, so a failed
-// write or a kill leaves the old file whole; written (when given) takes the
-// new file's identity.
-IoResult WriteLines(const QString& path, const LineArray& lines, platform::FileIdentity* written = nullptr);
+// The lines of a file's bytes and their form; on failure lines and form stay
+// as they were.
+IoResult SplitLines(const QByteArray& bytes, LineArray& lines, TextForm* form = nullptr);
+// Reads every line of the file into lines and tells the file's form; on
+// failure lines and form stay as they were. identity (when given) takes the
+// identity of the file read.
+IoResult ReadLines(
+    const QString& path, LineArray& lines, TextForm* form = nullptr, platform::FileIdentity* identity = nullptr);
+// Writes every line in the form (its mark first, its line end after every
+// line) by platform::replaceFile, so a failed write or a kill leaves the old
+// file whole; written (when given) takes the new file's identity.
+IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm& form = TextForm(),
+    platform::FileIdentity* written = nullptr);
 
 // Where lines hold characters that code page 932 cannot hold (they would be
 // written as "?"): up to most distinct ones, in order, and the index of the
@@ -73,8 +78,12 @@ bool WriteIniKeys(const QString& file, const QString& section, const QList<std::
 // File dialogs: the full path chosen, or "" for Cancel or failure. filter is
 // description/pattern pairs separated by NUL characters.
 QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& title);
-QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title);
-// Shows the file's properties without blocking and without any error.
-void ShowProperties(QWidget* hwndOwner, const QString& path);
+// With form, the dialog also offers the encoding and line ends, starting at
+// *form, and a chosen name sets *form to the choice.
+QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title,
+    TextForm* form = nullptr);
+// Shows the file's properties without blocking and without any error; our
+// own properties window adds the line details (the document's form).
+void ShowProperties(QWidget* hwndOwner, const QString& path, const QString& details = QString());
 
 } // namespace mdlFunction

@@ -2,6 +2,7 @@
 // every subsystem shares.
 #pragma once
 
+#include "core/textForm.h"
 #include "platform/fileReplace.h"
 
 #include <QList>
@@ -26,6 +27,9 @@ inline QString strFileName;
 inline Flag blnChanged = kFalse;
 inline Flag blnLock = kFalse;
 inline int intAnchor = 0;
+// The form of the document's file: set when a file is read, written by every
+// save; CP932 with CR LF for a new document.
+inline TextForm udtTextForm;
 
 // The file as it was when the document last read or wrote it, so that a save
 // can tell whether another program changed it since.

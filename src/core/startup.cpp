@@ -72,6 +72,7 @@ void frmMain::Form_Load()
     vntLines = LineArray { QString() };
     intLine = 0;
     strFileName.clear();
+    udtTextForm = TextForm();
     blnChanged = kFalse;
 
     QString command = platform::Command();

@@ -133,15 +133,16 @@ void frmMenu::mnuMenuFilename_Click()
 {
     if (mdlPublic::strFileName.isEmpty())
         return;
-    mdlFunction::ShowProperties(frmMain::instance(), mdlPublic::strFileName);
+    mdlFunction::ShowProperties(
+        frmMain::instance(), mdlPublic::strFileName, textForm::Description(mdlPublic::udtTextForm));
 }
 
 void frmMenu::mnuMenuMemo_Click()
 {
     // The editor opens the file as saved, whatever the answer was.
     mdlPublic::SaveCheck(kFalse, kFalse);
-    // Files are CP932; the desktop's editor would guess another code.
-    platform::StartTextEditor(mdlPublic::strFileName, u"CP932"_s);
+    // The editor is told the file's encoding; it would guess another code.
+    platform::StartTextEditor(mdlPublic::strFileName, textForm::IconvName(mdlPublic::udtTextForm.encoding));
 }
 
 void frmMenu::mnuMenuExit_Click()
