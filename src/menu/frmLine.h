@@ -31,4 +31,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitLabel();
+    void centreOn(const QWidget* strip);
+    void recentreOnFrame();
 };

@@ -140,7 +140,7 @@ void frmMenu::mnuMenuMemo_Click()
 {
     // The editor opens the file as saved, whatever the answer was.
     mdlPublic::SaveCheck(kFalse, kFalse);
-    platform::StartTextEditor(mdlPublic::strFileName);
+    platform::StartTextEditor(mdlPublic::strFileName, frmMain::instance());
 }
 
 void frmMenu::mnuMenuExit_Click()

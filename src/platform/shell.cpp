@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include "platform/translations.h"
+#include "platform/windowSystem.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,11 +18,15 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <functional>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +132,9 @@ QWidget* showPropertiesWindow(QWidget* owner, const QString& path)
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // Closed, it leaves the focus to no one on window managers that keep the
+    // taskbar-less strip out of their focus order.
+    QObject::connect(dialog, &QObject::destroyed, [owner = QPointer<QWidget>(owner)] { returnFocus(owner); });
     dialog->show();
     return dialog;
 }
@@ -188,7 +196,7 @@ std::optional<Launch> textEditorLaunch(const QString& path)
     return Launch { opener, arguments };
 }
 
-void StartTextEditor(const QString& path)
+void StartTextEditor(const QString& path, QWidget* focusAfter)
 {
     const std::optional<Launch> launch = textEditorLaunch(path);
     if (!launch)
@@ -197,7 +205,21 @@ void StartTextEditor(const QString& path)
         g_started.append(*launch);
         return;
     }
-    QProcess::startDetached(launch->program, launch->arguments);
+    qint64 pid = 0;
+    if (!QProcess::startDetached(launch->program, launch->arguments, QString(), &pid) || !focusAfter || pid <= 0)
+        return;
+    // Detached, so it outlives us; a pidfd tells when it ends (kernels
+    // without one just leave the focus where the window manager puts it).
+    const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd < 0)
+        return;
+    auto* ended = new QSocketNotifier(fd, QSocketNotifier::Read, focusAfter);
+    QObject::connect(ended, &QSocketNotifier::activated, ended, [ended, fd, owner = QPointer<QWidget>(focusAfter)] {
+        ended->setEnabled(false);
+        ::close(fd);
+        ended->deleteLater();
+        returnFocusIfNoneHasIt(owner);
+    });
 }
 
 namespace ShellScript {

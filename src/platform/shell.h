@@ -29,8 +29,9 @@ struct Launch {
 // graphical editor found on PATH, else xdg-open for a file. A relative path is
 // given as "./path", so a leading "-" is never read as an option.
 std::optional<Launch> textEditorLaunch(const QString& path);
-// Starts it; silent when there is no editor or it cannot be started.
-void StartTextEditor(const QString& path);
+// Starts it; silent when there is no editor or it cannot be started. When
+// the editor ends, focusAfter gets the focus back if no window has it.
+void StartTextEditor(const QString& path, QWidget* focusAfter = nullptr);
 
 // Recording for tests: while enabled, nothing is started or shown; the
 // launches and the properties requests are recorded instead.

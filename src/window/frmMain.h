@@ -38,6 +38,10 @@ public:
     float Left() const { return m_left; }
     void setLeft(float twips);
 
+    // Moves the strip onto the nearest screen when no screen shows any part
+    // of it, keeping its width (core/startup.cpp).
+    void KeepOnScreen();
+
     // Start-up and shutdown (core/startup.cpp).
     void Form_Load();
     void Form_Unload(Flag& Cancel);
