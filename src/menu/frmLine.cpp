@@ -130,6 +130,14 @@ void frmLine::recentreOnFrame()
         centreOn(owner->window());
 }
 
+void frmLine::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // The window manager's frame arrives as a move once it has framed us.
+    if (isVisible())
+        recentreOnFrame();
+}
+
 void frmLine::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
