@@ -12,10 +12,13 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QTimer>
 #include <QWindow>
 
@@ -24,22 +27,61 @@ using namespace Qt::StringLiterals;
 namespace {
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return {platform::twipsToPixels(left), platform::twipsToPixels(top),
-            platform::twipsToPixels(width), platform::twipsToPixels(height)};
+    return { platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
+        platform::twipsToPixels(height) };
 }
 
-// The designed simple combo: an entry field without a drop-down button or a
-// list to open (there are no entries).
+// The designed simple combo: an entry field in a sunken frame, without a
+// drop-down button or a list to open (there are no entries).
 class SimpleCombo : public QComboBox {
 public:
     explicit SimpleCombo(QWidget* parent)
         : QComboBox(parent)
     {
         setEditable(true);
-        setStyleSheet(u"QComboBox::drop-down { width: 0px; border: none; }"
-                      u" QComboBox::down-arrow { image: none; width: 0px; }"_s);
     }
     void showPopup() override { }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.drawPrimitive(QStyle::PE_PanelLineEdit, frameOption());
+    }
+    // QComboBox leaves room for its button whenever it lays the field out.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QComboBox::resizeEvent(event);
+        fitField();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QComboBox::changeEvent(event);
+        fitField();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QComboBox::showEvent(event);
+        fitField();
+    }
+
+private:
+    QStyleOptionFrame frameOption() const
+    {
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        return option;
+    }
+    void fitField()
+    {
+        if (QLineEdit* field = lineEdit()) {
+            const int frame = frameOption().lineWidth;
+            field->setGeometry(rect().adjusted(frame, frame, -frame, -frame));
+        }
+    }
 };
 
 // The designed gap between the dialog's left edge and lblLineMax, kept also
@@ -48,8 +90,9 @@ constexpr int kLabelGap = 120;
 } // namespace
 
 frmLine::frmLine(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+        Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(u"行ヘｼﾞｬﾝﾌﾟ"_s);
     setFixedSize(platform::twipsToPixels(2790), platform::twipsToPixels(1005));
@@ -89,7 +132,8 @@ void frmLine::fitLabel()
     const int extra = lblLineMax->geometry().right() + 1 + platform::twipsToPixels(kLabelGap) - cmbLine->x();
     if (extra <= 0)
         return;
-    for (QWidget* w : {static_cast<QWidget*>(cmbLine), static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel)})
+    for (QWidget* w :
+        { static_cast<QWidget*>(cmbLine), static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel) })
         w->move(w->x() + extra, w->y());
     setFixedSize(width() + extra, height());
 }
@@ -178,8 +222,10 @@ void frmLine::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     QTimer::singleShot(0, this, [this] { recentreOnFrame(); });
-    if (shownHook) {
-        // Queued, so the hook runs inside the modal loop with the dialog shown.
+    if (shownHook && !m_hooked) {
+        m_hooked = true;
+        // Queued, so the hook runs inside the modal loop with the dialog shown
+        // (once: a restored dialog is shown again).
         QTimer::singleShot(0, this, [this] {
             if (shownHook)
                 shownHook(*this);

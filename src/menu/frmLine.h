@@ -38,4 +38,6 @@ private:
     void fitLabel();
     void centreOn(const QWidget* strip);
     void recentreOnFrame();
+
+    bool m_hooked = false;
 };

@@ -76,10 +76,16 @@ void returnFocus(QWidget* window)
 
 void bringForward(QWidget* window)
 {
-    if (!window || !window->isVisible())
+    if (!window)
         return;
-    if (window->isMinimized())
+    if (window->isMinimized()) {
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        // Some platforms hide a minimised window.
+        if (!window->isVisible())
+            window->show();
+    } else if (!window->isVisible()) {
+        return;
+    }
     window->raise();
     window->activateWindow();
 }
@@ -185,7 +191,7 @@ bool windowManagerNamesActiveWindow()
 
 void returnFocusIfNoneHasIt(QWidget* window)
 {
-    if (QGuiApplication::focusWindow() || windowManagerNamesActiveWindow())
+    if (windowManagerNamesActiveWindow())
         return;
     returnFocus(window);
 }

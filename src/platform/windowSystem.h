@@ -31,9 +31,9 @@ void setSkipTaskbar(QWidget* window);
 // out of their focus order would leave the focus to no one, and the next
 // keys typed would be lost.
 void returnFocus(QWidget* window);
-// The same once another program's window has closed, but only when no
-// window has the focus: that program may have handed its work to a window
-// that has.
+// The same once another program's window has closed, but only when the
+// window manager names no active window: that program may have handed its
+// work to a window that has the focus now.
 void returnFocusIfNoneHasIt(QWidget* window);
 
 // Restores a minimised window, raises it and gives it the focus.

@@ -25,7 +25,7 @@ public:
     // Controls (window/frmMain.cpp builds them as designed).
     TextBox* txtMain = nullptr;
     Label* lblLine = nullptr;
-    Label* lblUD[2] = {nullptr, nullptr};
+    Label* lblUD[2] = { nullptr, nullptr };
 
     // The tray icon object, from the start-up to the shutdown.
     std::unique_ptr<clsIconTray> objIconTray;
