@@ -387,14 +387,15 @@ void tst_menu::focusBackWhenTheyClose()
     const QString file = path(u"memo.txt"_s);
     QVERIFY(writeBytes(file, "x\r\n"));
     strFileName = file;
-    QWidget elsewhere;
-    elsewhere.show();
-    elsewhere.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
     if (editor) {
         // Standing in for the editor's window (the offscreen platform names
         // no active window, as a window manager does once it has gone).
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
         menu()->mnuMenuMemo_Click();
+        QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
     } else {
         QPointer<QWidget> props = platform::showPropertiesWindow(m_form.get(), file);
         QVERIFY(props);
