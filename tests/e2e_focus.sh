@@ -53,6 +53,18 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\nsleep 1\n' "$EDITOR_LOG" >"$FAKE_
 chmod +x "$FAKE_EDITOR"
 export PATH="$BIN:$PATH"
 
+# saves_typed WHAT KEY TEXT BEFORE: KEY and Ctrl+S, typed wherever the focus
+# is now, save the file (changed since BEFORE) as TEXT with CR LF.
+saves_typed() {
+    keys "$2" ctrl+s
+    printf '%s\r\n' "$3" >"$FILES/doc.expected"
+    if wait_until 5 saved_since "$DOC" "$4"; then
+        check_bytes "$1" "$FILES/doc.expected" "$DOC"
+    else
+        fail "$1: Ctrl+S saves the file"
+    fi
+}
+
 x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 echo "==> X session on $DISPLAY"
@@ -77,13 +89,7 @@ if quillex_start "$DOC"; then
             # the program left the focus.
             before="$(file_id "$DOC")"
             sleep 1.1                     # so that a save shows in the mtime's seconds
-            keys W ctrl+s
-            printf 'Wabc\r\n' >"$FILES/doc.expected"
-            if wait_until 5 saved_since "$DOC" "$before"; then
-                check_bytes "\"W\" and Ctrl+S typed into the strip shown again are saved" "$FILES/doc.expected" "$DOC"
-            else
-                fail "Ctrl+S typed into the strip shown again saves the file"
-            fi
+            saves_typed "\"W\" and Ctrl+S typed into the strip shown again are saved" W Wabc "$before"
         else
             fail "a right click on the tray icon opens the menu"
         fi
@@ -119,13 +125,7 @@ if quillex_start "$DOC"; then
         keys Escape
         check "Escape closes the properties window" wait_until 3 no_props
         settle 0.5
-        keys P ctrl+s
-        printf 'WPabc\r\n' >"$FILES/doc.expected"
-        if wait_until 5 saved_since "$DOC" "$before"; then
-            check_bytes "keys after the properties window closed reach the strip" "$FILES/doc.expected" "$DOC"
-        else
-            fail "Ctrl+S after the properties window closed saves the file"
-        fi
+        saves_typed "keys after the properties window closed reach the strip" P WPabc "$before"
     else
         fail "the file's name opens the properties window"
     fi
@@ -136,13 +136,7 @@ if quillex_start "$DOC"; then
     check "ﾒﾓ帳で開く starts the editor with the file" wait_until 5 test -s "$EDITOR_LOG"
     check "the editor has ended" wait_until 5 editor_ended
     settle 0.5
-    keys E ctrl+s
-    printf 'WPEabc\r\n' >"$FILES/doc.expected"
-    if wait_until 5 saved_since "$DOC" "$before"; then
-        check_bytes "keys after the text editor ended reach the strip" "$FILES/doc.expected" "$DOC"
-    else
-        fail "Ctrl+S after the text editor ended saves the file"
-    fi
+    saves_typed "keys after the text editor ended reach the strip" E WPEabc "$before"
 
     # --- the go-to-line dialog: centred, never left minimised, found from the tray
     echo "==> the go-to-line dialog"
