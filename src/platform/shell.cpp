@@ -3,6 +3,7 @@
 #include "platform/translations.h"
 #include "platform/windowSystem.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -213,7 +214,7 @@ void StartTextEditor(const QString& path, QWidget* focusAfter)
     const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
     if (fd < 0)
         return;
-    auto* ended = new QSocketNotifier(fd, QSocketNotifier::Read, focusAfter);
+    auto* ended = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(ended, &QSocketNotifier::activated, ended, [ended, fd, owner = QPointer<QWidget>(focusAfter)] {
         ended->setEnabled(false);
         ::close(fd);

@@ -30,7 +30,8 @@ struct Launch {
 // given as "./path", so a leading "-" is never read as an option.
 std::optional<Launch> textEditorLaunch(const QString& path);
 // Starts it; silent when there is no editor or it cannot be started. When
-// the editor ends, focusAfter gets the focus back if no window has it.
+// the editor ends, focusAfter gets the focus back if the window manager
+// then names no active window.
 void StartTextEditor(const QString& path, QWidget* focusAfter = nullptr);
 
 // Recording for tests: while enabled, nothing is started or shown; the
