@@ -67,6 +67,8 @@ private Q_SLOTS:
     void waysOut_data();
     void waysOut();
     void freshAtEveryOpening();
+    void placeOnScreen_data();
+    void placeOnScreen();
     void labelFits_data();
     void labelFits();
     void noDropDown();
@@ -372,6 +374,46 @@ void tst_frmLine::freshAtEveryOpening()
     }));
     QVERIFY(second.isNull()); // destroyed when closed
     QCOMPARE(m_form->findChildren<frmLine*>().size(), 0);
+}
+
+void tst_frmLine::placeOnScreen_data()
+{
+    QTest::addColumn<int>("edge"); // 0 none, 1 top, 2 right, 3 bottom
+    QTest::newRow("mid-screen") << 0;
+    QTest::newRow("at the top edge") << 1;
+    QTest::newRow("past the right edge") << 2;
+    QTest::newRow("at the bottom edge") << 3;
+}
+
+// Centred on the strip, frame included, but never off the screen: next to an
+// edge it moves along the other axis only.
+void tst_frmLine::placeOnScreen()
+{
+    QFETCH(int, edge);
+    load(5, 1);
+    const QRect room = m_form->screen()->availableGeometry();
+    const QPoint before = m_form->pos();
+    const auto back = qScopeGuard([&] { m_form->move(before); });
+    const QPoint mid = room.center() - QPoint(m_form->width() / 2, 0);
+    const QPoint at[] = { mid, { mid.x(), room.top() }, { room.right() - m_form->width() / 3, mid.y() },
+        { mid.x(), room.bottom() - m_form->height() + 1 } };
+    m_form->move(at[edge]);
+    QCoreApplication::processEvents();
+    const QRect strip = m_form->frameGeometry();
+    QVERIFY(open([&](frmLine& d) {
+        const QRect frame = d.frameGeometry();
+        QVERIFY2(room.contains(frame), qPrintable(u"%1,%2 %3x%4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        if (edge != 2)
+            QVERIFY(qAbs(frame.center().x() - strip.center().x()) <= 1);
+        if (edge == 0 || edge == 2)
+            QVERIFY(qAbs(frame.center().y() - strip.center().y()) <= 1);
+        if (edge == 1)
+            QCOMPARE(frame.top(), room.top());
+        if (edge == 3)
+            QCOMPARE(frame.bottom(), room.bottom());
+        if (edge == 2)
+            QCOMPARE(frame.right(), room.right());
+    }));
 }
 
 void tst_frmLine::labelFits_data()
