@@ -142,7 +142,8 @@ void frmMenu::mnuMenuMemo_Click()
     // The editor opens the file as saved, whatever the answer was.
     mdlPublic::SaveCheck(kFalse, kFalse);
     // The editor is told the file's encoding; it would guess another code.
-    platform::StartTextEditor(mdlPublic::strFileName, textForm::IconvName(mdlPublic::udtTextForm.encoding));
+    platform::StartTextEditor(
+        mdlPublic::strFileName, textForm::IconvName(mdlPublic::udtTextForm.encoding), frmMain::instance());
 }
 
 void frmMenu::mnuMenuExit_Click()

@@ -1,7 +1,9 @@
 #include "platform/shell.h"
 
 #include "platform/translations.h"
+#include "platform/windowSystem.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -17,11 +19,15 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <functional>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -130,6 +136,9 @@ QWidget* showPropertiesWindow(QWidget* owner, const QString& path, const QString
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // Closed, it leaves the focus to no one on window managers that keep the
+    // taskbar-less strip out of their focus order.
+    QObject::connect(dialog, &QObject::destroyed, [owner = QPointer<QWidget>(owner)] { returnFocus(owner); });
     dialog->show();
     return dialog;
 }
@@ -217,7 +226,7 @@ std::optional<Launch> textEditorLaunch(const QString& path, const QString& encod
     return Launch { opener, arguments };
 }
 
-void StartTextEditor(const QString& path, const QString& encoding)
+void StartTextEditor(const QString& path, const QString& encoding, QWidget* focusAfter)
 {
     const std::optional<Launch> launch = textEditorLaunch(path, encoding);
     if (!launch)
@@ -226,7 +235,21 @@ void StartTextEditor(const QString& path, const QString& encoding)
         g_started.append(*launch);
         return;
     }
-    QProcess::startDetached(launch->program, launch->arguments);
+    qint64 pid = 0;
+    if (!QProcess::startDetached(launch->program, launch->arguments, QString(), &pid) || !focusAfter || pid <= 0)
+        return;
+    // Detached, so it outlives us; a pidfd tells when it ends (kernels
+    // without one just leave the focus where the window manager puts it).
+    const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd < 0)
+        return;
+    auto* ended = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(ended, &QSocketNotifier::activated, ended, [ended, fd, owner = QPointer<QWidget>(focusAfter)] {
+        ended->setEnabled(false);
+        ::close(fd);
+        ended->deleteLater();
+        returnFocusIfNoneHasIt(owner);
+    });
 }
 
 namespace ShellScript {

@@ -33,8 +33,10 @@ struct Launch {
 // the file's character set by its iconv name ("CP932", "UTF-8"...); editors
 // that take one on their command line are told it, as one argument.
 std::optional<Launch> textEditorLaunch(const QString& path, const QString& encoding);
-// Starts it; silent when there is no editor or it cannot be started.
-void StartTextEditor(const QString& path, const QString& encoding);
+// Starts it; silent when there is no editor or it cannot be started. When
+// the editor ends, focusAfter gets the focus back if the window manager
+// then names no active window.
+void StartTextEditor(const QString& path, const QString& encoding, QWidget* focusAfter = nullptr);
 
 // Recording for tests: while enabled, nothing is started or shown; the
 // launches and the properties requests are recorded instead.

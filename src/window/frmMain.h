@@ -25,7 +25,7 @@ public:
     // Controls (window/frmMain.cpp builds them as designed).
     TextBox* txtMain = nullptr;
     Label* lblLine = nullptr;
-    Label* lblUD[2] = {nullptr, nullptr};
+    Label* lblUD[2] = { nullptr, nullptr };
 
     // The tray icon object, from the start-up to the shutdown.
     std::unique_ptr<clsIconTray> objIconTray;
@@ -37,6 +37,10 @@ public:
     void setTop(float twips);
     float Left() const { return m_left; }
     void setLeft(float twips);
+
+    // Moves the strip onto the nearest screen when no screen shows any part
+    // of it, keeping its width (core/startup.cpp).
+    void KeepOnScreen();
 
     // Start-up and shutdown (core/startup.cpp).
     void Form_Load();
