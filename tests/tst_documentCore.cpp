@@ -30,7 +30,7 @@ struct FakeView : DocumentView {
     {
         return paths.isEmpty() ? QString() : paths.takeFirst();
     }
-    QString SaveDialog(const QString&, const QString&, const QString&) override { return OpenDialog({}, {}); }
+    QString SaveDialog(const QString&, const QString&, const QString&, TextForm*) override { return OpenDialog({}, {}); }
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void editorToldTheEncoding();
     void editorWithoutEditor();
     void editorGetsPathAsOneArgument();
+    void focusBackWhenTheyClose_data();
+    void focusBackWhenTheyClose();
     void exitCancelled();
     void exitFromTheOpenMenu();
 
@@ -277,6 +280,15 @@ void tst_menu::properties()
     menu()->mnuMenu_Click(); // opening the menu enables the item
     menu()->mnuMenuFilename->trigger();
     QCOMPARE(ShellScript::propertiesShown(), QStringList { path(u"a b.txt"_s) });
+    QCOMPARE(ShellScript::propertiesDetails(), QStringList { u"文字コード: Shift_JIS (CP932) / 改行: CR LF"_s });
+
+    // The form the document's file was read in.
+    QVERIFY(writeBytes(path(u"u.txt"_s), "\xEF\xBB\xBF表\n"));
+    SetFileName(path(u"u.txt"_s));
+    OpenFile();
+    menu()->mnuMenu_Click();
+    menu()->mnuMenuFilename->trigger();
+    QCOMPARE(ShellScript::propertiesDetails().last(), u"文字コード: UTF-8 (BOM付き) / 改行: LF"_s);
 }
 
 void tst_menu::editorCommandLine_data()
@@ -401,6 +413,43 @@ void tst_menu::editorGetsPathAsOneArgument()
     const QString args = m_dir->filePath(u"args"_s);
     QTRY_VERIFY(QFile::exists(args) && readBytes(args).endsWith('\n'));
     QCOMPARE(QString::fromLocal8Bit(readBytes(args)), odd + u'\n');
+}
+
+void tst_menu::focusBackWhenTheyClose_data()
+{
+    QTest::addColumn<bool>("editor"); // else our properties window
+    QTest::newRow("properties window") << false;
+    QTest::newRow("text editor") << true;
+}
+
+// The window manager may keep the taskbar-less strip out of its focus order:
+// when a window of ours or the editor goes, the strip takes the keys.
+void tst_menu::focusBackWhenTheyClose()
+{
+    QFETCH(bool, editor);
+    ShellScript::reset();
+    const QString file = path(u"memo.txt"_s);
+    QVERIFY(writeBytes(file, "x\r\n"));
+    SetFileName(file);
+    if (editor) {
+        // Standing in for the editor's window (the offscreen platform names
+        // no active window, as a window manager does once it has gone).
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        menu()->mnuMenuMemo_Click();
+        QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+    } else {
+        QPointer<QWidget> props = platform::showPropertiesWindow(m_form.get(), file);
+        QVERIFY(props);
+        props->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(props));
+        props->close();
+        QTRY_VERIFY(!props);
+    }
+    QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+    QCOMPARE(QApplication::focusWidget(), m_form->txtMain);
 }
 
 void tst_menu::exitCancelled()

@@ -110,6 +110,18 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(ini()));
     }
 
+    // Without a file the document is CP932 with CR LF; a named file brings its own form.
+    void startsInTheFilesForm()
+    {
+        mdlPublic::udtTextForm = { TextEncoding::Utf16Be, LineEnd::Lf };
+        load();
+        QCOMPARE(mdlPublic::udtTextForm, TextForm());
+        frmMenu::Unload();
+        form = std::make_unique<frmMain>();
+        load(file(u"u.txt"_s, "表\n"));
+        QCOMPARE(mdlPublic::udtTextForm, (TextForm { TextEncoding::Utf8, LineEnd::Lf }));
+    }
+
     void upDownSetting_data()
     {
         QTest::addColumn<QString>("value");

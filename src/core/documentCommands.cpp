@@ -17,6 +17,7 @@ void New()
         return;
     vntLines = LineArray { QString() };
     SetFileName(QString());
+    udtTextForm = TextForm();
     intLine = 0;
     blnChanged = kFalse;
     ShowLineNumber();

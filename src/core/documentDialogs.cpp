@@ -25,10 +25,10 @@ QString OpenDialog(const QString& filter, const QString& title)
     return view ? view->OpenDialog(filter, title) : QString();
 }
 
-QString SaveDialog(const QString& defaultName, const QString& filter, const QString& title)
+QString SaveDialog(const QString& defaultName, const QString& filter, const QString& title, TextForm* form)
 {
     DocumentView* view = DocumentView::installed();
-    return view ? view->SaveDialog(defaultName, filter, title) : QString();
+    return view ? view->SaveDialog(defaultName, filter, title, form) : QString();
 }
 
 void ReportFailure(const QString& message, const QString& reason)

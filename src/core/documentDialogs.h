@@ -2,6 +2,8 @@
 // installed DocumentView.
 #pragma once
 
+#include "core/textForm.h"
+
 #include <QString>
 
 namespace documentDialogs {
@@ -12,7 +14,7 @@ QString Filter();
 int MessageBox(const QString& text, int style);
 // The view's file dialogs; "" (Cancel) without a view.
 QString OpenDialog(const QString& filter, const QString& title);
-QString SaveDialog(const QString& defaultName, const QString& filter, const QString& title);
+QString SaveDialog(const QString& defaultName, const QString& filter, const QString& title, TextForm* form = nullptr);
 // A stop-icon box: the message (naming the path), then the system's reason.
 void ReportFailure(const QString& message, const QString& reason);
 

@@ -3,6 +3,8 @@
 // a small fake instead.
 #pragma once
 
+#include "core/textForm.h"
+
 #include <QString>
 
 class DocumentView {
@@ -20,9 +22,12 @@ public:
     // the answer (IDYES, IDNO, ...).
     virtual int MessageBox(const QString& text, int style) = 0;
     // The file dialogs: the full path chosen, or "" for Cancel. filter is
-    // description/pattern pairs separated by NUL characters.
+    // description/pattern pairs separated by NUL characters. With form, the
+    // save dialog also offers the encoding and line ends, starting at *form,
+    // and a chosen name sets *form to the choice.
     virtual QString OpenDialog(const QString& filter, const QString& title) = 0;
-    virtual QString SaveDialog(const QString& defaultName, const QString& filter, const QString& title) = 0;
+    virtual QString SaveDialog(
+        const QString& defaultName, const QString& filter, const QString& title, TextForm* form = nullptr) = 0;
 
     // strFileName has just changed (mdlPublic::SetFileName).
     virtual void FileNameChanged() { }

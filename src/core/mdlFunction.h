@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/mdlPublic.h"
+#include "core/textForm.h"
 #include "platform/base/fileReplace.h"
 #include "platform/base/ioResult.h"
 
@@ -35,15 +36,19 @@ void RemoveItem(LineArray& lines, int index);
 // What a file operation reports (platform/base/ioResult.h).
 using platform::IoResult;
 
-// The lines of a file's bytes; on failure lines stay as they were.
-IoResult SplitLines(const QByteArray& bytes, LineArray& lines);
-// Reads every line of the file into lines; on failure lines stay as they
-// were. identity (when given) takes the identity of the file read.
-IoResult ReadLines(const QString& path, LineArray& lines, platform::FileIdentity* identity = nullptr);
-// Writes every line with CR LF after it by platform::replaceFile, so a failed
-// write or a kill leaves the old file whole; written (when given) takes the
-// new file's identity.
-IoResult WriteLines(const QString& path, const LineArray& lines, platform::FileIdentity* written = nullptr);
+// The lines of a file's bytes and their form; on failure lines and form stay
+// as they were.
+IoResult SplitLines(const QByteArray& bytes, LineArray& lines, TextForm* form = nullptr);
+// Reads every line of the file into lines and tells the file's form; on
+// failure lines and form stay as they were. identity (when given) takes the
+// identity of the file read.
+IoResult ReadLines(
+    const QString& path, LineArray& lines, TextForm* form = nullptr, platform::FileIdentity* identity = nullptr);
+// Writes every line in the form (its mark first, its line end after every
+// line) by platform::replaceFile, so a failed write or a kill leaves the old
+// file whole; written (when given) takes the new file's identity.
+IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm& form = TextForm(),
+    platform::FileIdentity* written = nullptr);
 
 // Where lines hold characters that code page 932 cannot hold (they would be
 // written as "?"): up to most distinct ones, in order, and the index of the

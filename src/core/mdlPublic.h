@@ -2,6 +2,7 @@
 // every subsystem shares.
 #pragma once
 
+#include "core/textForm.h"
 #include "platform/base/fileReplace.h"
 
 #include <QList>
@@ -35,6 +36,9 @@ struct DocumentState {
     Flag blnLock = kFalse;
     int intAnchor = 0;
     std::optional<KnownFile> knownFile;
+    // The form of the document's file: set when a file is read, written by
+    // every save; CP932 with CR LF for a new document.
+    TextForm udtTextForm;
 };
 // The one document; resetting it is assigning a fresh DocumentState.
 inline DocumentState documentState;
@@ -48,6 +52,7 @@ inline constinit Flag& blnChanged = documentState.blnChanged;
 inline constinit Flag& blnLock = documentState.blnLock;
 inline constinit int& intAnchor = documentState.intAnchor;
 inline constinit std::optional<KnownFile>& knownFile = documentState.knownFile;
+inline constinit TextForm& udtTextForm = documentState.udtTextForm;
 
 // strFileName takes name; the view hears of a change (core/documentState.cpp).
 void SetFileName(const QString& name);

@@ -32,7 +32,8 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
         return false;
     LineArray lines;
     platform::FileIdentity identity;
-    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines, &identity);
+    TextForm form;
+    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines, &form, &identity);
     if (!read) {
         const QString path = strFileName;
         SetFileName(nameOnFailure);
@@ -41,6 +42,7 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
     }
     vntLines = std::move(lines);
     knownFile = KnownFile { strFileName, identity };
+    udtTextForm = form;
     intLine = StartLine(strFileName, vntLines);
     ShowLineNumber();
     ShowLine(vntLines[intLine]);

@@ -29,11 +29,13 @@ void OfferSaveBackups()
             continue;
         }
         LineArray lines;
-        if (!mdlFunction::SplitLines(backup.content, lines))
+        TextForm form;
+        if (!mdlFunction::SplitLines(backup.content, lines, &form))
             continue;
         // The backup stays until the text is saved, so another kill loses
         // nothing either.
         vntLines = std::move(lines);
+        udtTextForm = form;
         SetFileName(backup.target);
         // The file on disk is the cut one; writing over it is the point.
         if (const auto now = platform::fileIdentity(backup.target))

@@ -30,9 +30,12 @@ bool MayReplaceAppendedName(const QString& path)
 }
 
 // Characters that the file's code page cannot hold would turn into "?":
-// the user's word first. True when nothing is lost or the user agrees.
-bool MayLoseCharacters()
+// the user's word first. True when nothing is lost or the user agrees. UTF
+// forms hold every character.
+bool MayLoseCharacters(const TextForm& form)
 {
+    if (form.storesEveryCharacter())
+        return true;
     const mdlFunction::LostCharacters lost = mdlFunction::CharactersCp932Loses(vntLines);
     if (lost.firstLine < 0)
         return true;
@@ -57,14 +60,16 @@ bool MayOverwriteChangedFile(const QString& path)
     return answer == platform::IDYES;
 }
 
-// Writes the document under strFileName (asking for a name when untitled).
-// strFileName takes the name written only once the file is written, so on
-// any failure it keeps its value and the document stays changed.
+// Writes the document under strFileName in its form (asking for a name and
+// a form when untitled). strFileName and the form take what was written only
+// once the file is written, so on any failure they keep their values and the
+// document stays changed.
 bool Save()
 {
     QString target = strFileName;
+    TextForm form = udtTextForm;
     if (target.isEmpty())
-        target = documentDialogs::SaveDialog(u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s);
+        target = documentDialogs::SaveDialog(u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s, &form);
     if (target.isEmpty())
         return false;
     // The whole path is searched, folder names included.
@@ -73,18 +78,19 @@ bool Save()
         if (!MayReplaceAppendedName(target))
             return false;
     }
-    if (!MayLoseCharacters())
+    if (!MayLoseCharacters(form))
         return false;
     if (target == strFileName && !MayOverwriteChangedFile(target))
         return false;
     platform::FileIdentity identity;
-    const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines, &identity);
+    const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines, form, &identity);
     if (!written) {
         documentDialogs::ReportFailure(target + u" に保存できませんでした。"_s, written.reason);
         return false;
     }
     SetFileName(target);
     knownFile = KnownFile { target, identity };
+    udtTextForm = form;
     blnChanged = kFalse;
     // A backup of an earlier save that did not finish is now out of date.
     platform::removeSaveBackup(target);

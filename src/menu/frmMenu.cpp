@@ -134,7 +134,7 @@ void frmMenu::mnuMenuFilename_Click()
 {
     if (mdlPublic::strFileName.isEmpty())
         return;
-    mdlFunction::ShowProperties(ownerWindow, mdlPublic::strFileName);
+    mdlFunction::ShowProperties(ownerWindow, mdlPublic::strFileName, textForm::Description(mdlPublic::udtTextForm));
 }
 
 // The document commands are the core's; the items and their keys run them.
@@ -167,8 +167,9 @@ void frmMenu::mnuMenuMemo_Click()
 {
     // The editor opens the file as saved, whatever the answer was.
     mdlPublic::SaveCheck(kFalse, kFalse);
-    // Files are CP932; the desktop's editor would guess another code.
-    platform::StartTextEditor(mdlPublic::strFileName, u"CP932"_s);
+    // The editor is told the file's encoding; it would guess another code.
+    platform::StartTextEditor(
+        mdlPublic::strFileName, textForm::IconvName(mdlPublic::udtTextForm.encoding), ownerWindow);
 }
 
 void frmMenu::mnuMenuExit_Click()

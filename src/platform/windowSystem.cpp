@@ -63,6 +63,9 @@ void setTopMost(QWidget* window, bool topmost)
         setSkipTaskbar(window);
     if (topmost)
         window->raise();
+    // The design's call activates the window it shows; a strip shown from
+    // the tray's menu would otherwise leave the keys to no one.
+    returnFocus(window);
 }
 
 void returnFocus(QWidget* window)
@@ -72,6 +75,22 @@ void returnFocus(QWidget* window)
     QWidget* top = window->window();
     if (top->isVisible())
         top->activateWindow();
+}
+
+void bringForward(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized()) {
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        // Some platforms hide a minimised window.
+        if (!window->isVisible())
+            window->show();
+    } else if (!window->isVisible()) {
+        return;
+    }
+    window->raise();
+    window->activateWindow();
 }
 
 bool isTopMost(const QWidget* window)
@@ -92,6 +111,10 @@ struct XcbCalls {
     decltype(&xcb_flush) flush = nullptr;
     decltype(&xcb_get_setup) get_setup = nullptr;
     decltype(&xcb_setup_roots_iterator) setup_roots_iterator = nullptr;
+    decltype(&xcb_get_property) get_property = nullptr;
+    decltype(&xcb_get_property_reply) get_property_reply = nullptr;
+    decltype(&xcb_get_property_value) get_property_value = nullptr;
+    decltype(&xcb_get_property_value_length) get_property_value_length = nullptr;
     bool ok = false;
 };
 
@@ -116,8 +139,13 @@ const XcbCalls& xcbCalls()
         resolve(library, "xcb_flush", c.flush);
         resolve(library, "xcb_get_setup", c.get_setup);
         resolve(library, "xcb_setup_roots_iterator", c.setup_roots_iterator);
+        resolve(library, "xcb_get_property", c.get_property);
+        resolve(library, "xcb_get_property_reply", c.get_property_reply);
+        resolve(library, "xcb_get_property_value", c.get_property_value);
+        resolve(library, "xcb_get_property_value_length", c.get_property_value_length);
         c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush && c.get_setup
-            && c.setup_roots_iterator;
+            && c.setup_roots_iterator && c.get_property && c.get_property_reply && c.get_property_value
+            && c.get_property_value_length;
         return c;
     }();
     return calls;
@@ -132,7 +160,44 @@ xcb_atom_t internAtom(const XcbCalls& x, xcb_connection_t* c, const char* name)
     return atom;
 }
 
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !xcbCalls().ok || QGuiApplication::platformName() != QLatin1StringView("xcb"))
+        return nullptr;
+    return x11->connection();
+}
+
+bool windowManagerNamesActiveWindow()
+{
+    xcb_connection_t* c = x11Connection();
+    if (!c)
+        return false;
+    const XcbCalls& x = xcbCalls();
+    static const xcb_atom_t active = internAtom(x, c, "_NET_ACTIVE_WINDOW");
+    if (active == XCB_ATOM_NONE)
+        return false;
+    const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;
+    xcb_get_property_reply_t* reply
+        = x.get_property_reply(c, x.get_property(c, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    bool named = false;
+    if (reply && x.get_property_value_length(reply) >= 4) {
+        xcb_window_t id = 0;
+        std::memcpy(&id, x.get_property_value(reply), sizeof id);
+        named = id != XCB_WINDOW_NONE;
+    }
+    std::free(reply);
+    return named;
+}
+
 } // namespace
+
+void returnFocusIfNoneHasIt(QWidget* window)
+{
+    if (windowManagerNamesActiveWindow())
+        return;
+    returnFocus(window);
+}
 
 void setSkipTaskbar(QWidget* window)
 {
@@ -140,13 +205,10 @@ void setSkipTaskbar(QWidget* window)
     // leave out; the state below tells the rest.
     if (!(window->windowFlags() & Qt::Tool))
         window->setWindowFlag(Qt::Tool, true);
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    const XcbCalls& x = xcbCalls();
-    if (!x11 || !x.ok || QGuiApplication::platformName() != QLatin1StringView("xcb"))
-        return;
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = x11Connection();
     if (!c)
         return;
+    const XcbCalls& x = xcbCalls();
     static const xcb_atom_t state = internAtom(x, c, "_NET_WM_STATE");
     static const xcb_atom_t skip = internAtom(x, c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
@@ -228,11 +290,16 @@ private:
 
 } // namespace
 
-void startWindowMove(QWidget* window, QWidget* pressed)
+void startWindowMove(QWidget* window, QWidget* pressed, bool leftButton)
 {
-    if (QWindow* handle = window->windowHandle()) {
-        if (handle->startSystemMove())
-            return;
+    if (leftButton) {
+        if (systemMoveHook) {
+            if (systemMoveHook(window))
+                return;
+        } else if (QWindow* handle = window->windowHandle()) {
+            if (handle->startSystemMove())
+                return;
+        }
     }
     new ManualMove(window, pressed);
 }
@@ -342,6 +409,22 @@ QPoint placeOnSomeScreen(const QRect& frame)
     const int x = qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1));
     const int y = qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1));
     return QPoint(x, y);
+}
+
+void watchScreens(QObject* context, std::function<void()> changed)
+{
+    auto queued = [context, changed] { QMetaObject::invokeMethod(context, changed, Qt::QueuedConnection); };
+    auto watch = [context, queued](QScreen* s) {
+        QObject::connect(s, &QScreen::geometryChanged, context, queued);
+        QObject::connect(s, &QScreen::availableGeometryChanged, context, queued);
+    };
+    for (QScreen* s : QGuiApplication::screens())
+        watch(s);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, context, [watch, queued](QScreen* s) {
+        watch(s);
+        queued();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, context, queued);
 }
 
 } // namespace platform

@@ -28,7 +28,7 @@ public:
 
     // Controls (window/frmMain.cpp builds them as designed): txtMain and
     // lblLine are the line editor's, the "u"/"d" labels the window's.
-    Label* lblUD[2] = {nullptr, nullptr};
+    Label* lblUD[2] = { nullptr, nullptr };
 
     // The tray icon object, from the start-up to the shutdown.
     std::unique_ptr<clsIconTray> objIconTray;
@@ -40,6 +40,10 @@ public:
     void setTop(float twips);
     float Left() const { return m_left; }
     void setLeft(float twips);
+
+    // Moves the strip onto the nearest screen when no screen shows any part
+    // of it, keeping its width (window/startup.cpp).
+    void KeepOnScreen();
 
     // Start-up and shutdown (window/startup.cpp).
     void Form_Load();
@@ -72,7 +76,8 @@ public:
     // owned by the strip (window/frmMainDialogs.cpp).
     int MessageBox(const QString& text, int style) override;
     QString OpenDialog(const QString& filter, const QString& title) override;
-    QString SaveDialog(const QString& defaultName, const QString& filter, const QString& title) override;
+    QString SaveDialog(
+        const QString& defaultName, const QString& filter, const QString& title, TextForm* form) override;
 
 protected:
     bool isShown() const override { return isVisible(); }

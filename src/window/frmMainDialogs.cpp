@@ -14,7 +14,7 @@ QString frmMain::OpenDialog(const QString& filter, const QString& title)
     return mdlFunction::OpenDialog(this, filter, title);
 }
 
-QString frmMain::SaveDialog(const QString& defaultName, const QString& filter, const QString& title)
+QString frmMain::SaveDialog(const QString& defaultName, const QString& filter, const QString& title, TextForm* form)
 {
-    return mdlFunction::SaveDialog(this, defaultName, filter, title);
+    return mdlFunction::SaveDialog(this, defaultName, filter, title, form);
 }

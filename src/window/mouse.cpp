@@ -6,6 +6,8 @@
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
 
+#include <QApplication>
+
 using namespace Qt::StringLiterals;
 
 void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
@@ -13,6 +15,14 @@ void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
     (void)Shift;
     (void)X;
     (void)Y;
+    // A press while a dialog of ours is open brings that dialog forward: it
+    // may be minimised or under other windows, and it holds the strip.
+    if (Button == 1 || Button == 2) {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            platform::bringForward(modal);
+            return;
+        }
+    }
     switch (Button) {
     case 1:
         // A hidden window cannot come to the front; it stays hidden.
@@ -45,7 +55,7 @@ void frmMain::lblLine_MouseDown(int Button, int Shift, float X, float Y)
         frmMenu::instance()->PopupMenu();
         return;
     }
-    platform::startWindowMove(this, lblLine);
+    platform::startWindowMove(this, lblLine, Button == 1);
 }
 
 void frmMain::lblUD_Click(int Index)

@@ -62,6 +62,17 @@ void addMarkedIndex(QList<std::pair<QString, QString>>& values, const QString& k
 
 } // namespace
 
+void frmMain::KeepOnScreen()
+{
+    const QRect frame(platform::twipsToPixels(Left()), platform::twipsToPixels(Top()),
+        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(195));
+    const QPoint place = platform::placeOnSomeScreen(frame);
+    if (place != frame.topLeft()) {
+        setTop(float(platform::pixelsToTwips(place.y())));
+        setLeft(float(platform::pixelsToTwips(place.x())));
+    }
+}
+
 void frmMain::Form_Load()
 {
     using namespace mdlPublic;
@@ -72,6 +83,7 @@ void frmMain::Form_Load()
     vntLines = LineArray { QString() };
     intLine = 0;
     SetFileName(QString());
+    udtTextForm = TextForm();
     blnChanged = kFalse;
 
     QString command = platform::Command();
@@ -96,14 +108,9 @@ void frmMain::Form_Load()
     setTop(readSingle(path, u"Top"_s, Top(), acceptedPlace));
     setLeft(readSingle(path, u"Left"_s, Left(), acceptedPlace));
     // A place kept from a screen that is gone would leave the strip where
-    // nobody can see or reach it.
-    const QRect frame(platform::twipsToPixels(Left()), platform::twipsToPixels(Top()),
-        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(195));
-    const QPoint place = platform::placeOnSomeScreen(frame);
-    if (place != frame.topLeft()) {
-        setTop(float(platform::pixelsToTwips(place.y())));
-        setLeft(float(platform::pixelsToTwips(place.x())));
-    }
+    // nobody can see or reach it; so would a screen that goes while running.
+    KeepOnScreen();
+    platform::watchScreens(this, [this] { KeepOnScreen(); });
 
     frmMenu* menu = frmMenu::instance();
     qint16 window = numberReading::LenientInt16(mdlFunction::GetIni(path, kSection, u"Window"_s, u"0"_s)).value_or(0);

@@ -122,14 +122,9 @@ char* toCp932Into(QStringView text, char* out)
     while (s < end) {
         if (*s < 0x80) {
             if (end - s >= 8) {
-                // Eight units at a time: packed to bytes, all eight stored,
-                // the leading ASCII ones kept (the buffer has two bytes per
-                // unit, so the store stays inside it).
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-                const unsigned high = unsigned(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(v, _mm_setzero_si128()))));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
-                const int ascii = high ? __builtin_ctz(high) / 2 : 8;
+                // Eight units at a time (the buffer has two bytes per unit,
+                // so the store stays inside it).
+                const int ascii = storeAsciiRun8(s, out);
                 s += ascii;
                 out += ascii;
             } else {
