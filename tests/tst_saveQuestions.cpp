@@ -100,6 +100,8 @@ private Q_SLOTS:
     void changedOnDisk();
     void lostCharacters_data();
     void lostCharacters();
+    void utfFormsLoseNothing_data();
+    void utfFormsLoseNothing();
     void backupOffered_data();
     void backupOffered();
     void undecodableName();
@@ -225,6 +227,31 @@ void tst_saveQuestions::lostCharacters()
     QCOMPARE(SaveCheck(kTrue, kFalse), kTrue);
     QCOMPARE(readBytes(file), asWritten);
     QCOMPARE(blnChanged, kFalse);
+}
+
+void tst_saveQuestions::utfFormsLoseNothing_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("UTF-8") << QByteArray("\xc3\xa4\n") << QByteArray("\xf0\x9f\x98\x80\xf0\xa0\xae\xb7\n");
+    QTest::newRow("UTF-8 with mark")
+        << QByteArray("\xef\xbb\xbf" "a\r\n") << QByteArray("\xef\xbb\xbf\xf0\x9f\x98\x80\xf0\xa0\xae\xb7\r\n");
+    QTest::newRow("UTF-16 LE") << QByteArray("\xff\xfe" "a\0\r\0\n\0", 8)
+                               << QByteArray("\xff\xfe" "\x3d\xd8\x00\xde\x42\xd8\xb7\xdf\r\0\n\0", 14);
+}
+
+// A file in a UTF form holds every character: no question, nothing lost.
+void tst_saveQuestions::utfFormsLoseNothing()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString file = path(u"a.txt"_s);
+    QVERIFY(writeBytes(file, before));
+    open(file);
+    type(u"😀𠮷"_s);
+    QCOMPARE(SaveCheck(kTrue, kFalse), kTrue);
+    QCOMPARE(MessageBoxScript::shown().size(), 0);
+    QCOMPARE(readBytes(file), after);
 }
 
 void tst_saveQuestions::backupOffered_data()
