@@ -10,12 +10,17 @@
 
 namespace platform {
 
+QString xdgBaseFolder(const char* variable, const QString& homeRelative)
+{
+    const QString base = qEnvironmentVariable(variable);
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        return QDir::homePath() + homeRelative;
+    return base;
+}
+
 QString stateFolder()
 {
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/Quillex");
+    return xdgBaseFolder("XDG_STATE_HOME", QStringLiteral("/.local/state")) + QStringLiteral("/Quillex");
 }
 
 IoResult makeStateFolder()
