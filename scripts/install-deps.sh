@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
   desktop-file-utils dpkg-dev file x11-xserver-utils
   dbus-daemon
+  qt6-wayland weston xwayland lintian debootstrap
   linux-perf valgrind
 )
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -89,6 +90,8 @@ struct XcbCalls {
     decltype(&xcb_flush) flush = nullptr;
     decltype(&xcb_get_setup) get_setup = nullptr;
     decltype(&xcb_setup_roots_iterator) setup_roots_iterator = nullptr;
+    decltype(&xcb_query_extension) query_extension = nullptr;
+    decltype(&xcb_query_extension_reply) query_extension_reply = nullptr;
     bool ok = false;
 };
 
@@ -113,8 +116,10 @@ const XcbCalls& xcbCalls()
         resolve(library, "xcb_flush", c.flush);
         resolve(library, "xcb_get_setup", c.get_setup);
         resolve(library, "xcb_setup_roots_iterator", c.setup_roots_iterator);
+        resolve(library, "xcb_query_extension", c.query_extension);
+        resolve(library, "xcb_query_extension_reply", c.query_extension_reply);
         c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush && c.get_setup
-            && c.setup_roots_iterator;
+            && c.setup_roots_iterator && c.query_extension && c.query_extension_reply;
         return c;
     }();
     return calls;
@@ -129,21 +134,55 @@ xcb_atom_t internAtom(const XcbCalls& x, xcb_connection_t* c, const char* name)
     return atom;
 }
 
+// The connection of Qt's X11 platform, or null on any other platform.
+xcb_connection_t* xcbConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !xcbCalls().ok || QGuiApplication::platformName() != QLatin1StringView("xcb"))
+        return nullptr;
+    return x11->connection();
+}
+
+// An X server that is a Wayland compositor's XWayland names its outputs
+// XWAYLAND0, XWAYLAND1...; from release 23.1 on it also has an extension of
+// that name.
+bool onXWayland()
+{
+    static const bool xwayland = [] {
+        xcb_connection_t* c = xcbConnection();
+        if (!c)
+            return false;
+        for (const QScreen* s : QGuiApplication::screens()) {
+            if (s->name().startsWith(QLatin1StringView("XWAYLAND")))
+                return true;
+        }
+        const XcbCalls& x = xcbCalls();
+        static constexpr char name[] = "XWAYLAND";
+        xcb_query_extension_reply_t* reply
+            = x.query_extension_reply(c, x.query_extension(c, sizeof(name) - 1, name), nullptr);
+        const bool present = reply && reply->present;
+        std::free(reply);
+        return present;
+    }();
+    return xwayland;
+}
+
 } // namespace
 
 void setSkipTaskbar(QWidget* window)
 {
     // Qt marks a Qt::Tool window as a utility window, which most taskbars
-    // leave out; the state below tells the rest.
-    if (!(window->windowFlags() & Qt::Tool))
-        window->setWindowFlag(Qt::Tool, true);
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    const XcbCalls& x = xcbCalls();
-    if (!x11 || !x.ok || QGuiApplication::platformName() != QLatin1StringView("xcb"))
-        return;
-    xcb_connection_t* c = x11->connection();
+    // leave out; the state below tells the rest. Under XWayland it is a
+    // normal window: Qt makes a tool window transient for its never-mapped
+    // client leader, and a compositor's X window manager may then treat it
+    // like a pop-up that never gets the keyboard.
+    const bool tool = !onXWayland();
+    if (bool(window->windowFlags() & Qt::Tool) != tool)
+        window->setWindowFlag(Qt::Tool, tool);
+    xcb_connection_t* c = xcbConnection();
     if (!c)
         return;
+    const XcbCalls& x = xcbCalls();
     static const xcb_atom_t state = internAtom(x, c, "_NET_WM_STATE");
     static const xcb_atom_t skip = internAtom(x, c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
@@ -174,17 +213,26 @@ void setSkipTaskbar(QWidget* window)
 
 namespace {
 
-// Our own move when the window manager refuses one: follows the pointer
-// while a button is held on the pressed widget, ends at the release.
+// How long the window manager has to start moving the window it was asked
+// to move before our own move takes over.
+constexpr int kSystemMoveMoment = 250; // ms
+
+// Our own move: follows the pointer while a button is held on the pressed
+// widget, ends at the release. On standby it leaves the move to the window
+// manager, which was asked for one, and takes over only when the pointer
+// still reaches us a moment later over a window that has not moved: a
+// window manager that moves the window holds the pointer for itself.
 class ManualMove : public QObject {
 public:
-    ManualMove(QWidget* window, QWidget* pressed)
+    ManualMove(QWidget* window, QWidget* pressed, bool standby)
         : QObject(pressed)
         , m_window(window)
         , m_pressed(pressed)
         , m_startPointer(QCursor::pos())
         , m_startWindow(window->pos())
+        , m_standby(standby)
     {
+        m_clock.start();
         pressed->installEventFilter(this);
     }
 
@@ -195,8 +243,20 @@ protected:
             return false;
         if (event->type() == QEvent::MouseMove) {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (m_window)
-                m_window->move(m_startWindow + (e->globalPosition().toPoint() - m_startPointer));
+            if (e->buttons() == Qt::NoButton || !m_window) {
+                finish();
+                return false;
+            }
+            if (m_standby) {
+                if (m_window->pos() != m_startWindow) {
+                    finish();
+                    return false;
+                }
+                if (m_clock.elapsed() < kSystemMoveMoment)
+                    return true;
+                m_standby = false;
+            }
+            m_window->move(m_startWindow + (e->globalPosition().toPoint() - m_startPointer));
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -221,17 +281,21 @@ private:
     QPointer<QWidget> m_pressed;
     QPoint m_startPointer;
     QPoint m_startWindow;
+    QElapsedTimer m_clock;
+    bool m_standby;
 };
 
 } // namespace
 
 void startWindowMove(QWidget* window, QWidget* pressed)
 {
-    if (QWindow* handle = window->windowHandle()) {
-        if (handle->startSystemMove())
-            return;
-    }
-    new ManualMove(window, pressed);
+    QWindow* handle = window->windowHandle();
+    // An X window manager may take the request and not move (a Wayland
+    // compositor's X window manager does so without a pointer grab of its own).
+    const bool systemMove = handle && handle->startSystemMove();
+    if (systemMove && !xcbConnection())
+        return;
+    new ManualMove(window, pressed, systemMove);
 }
 
 void sendKeyStroke(int qtKey)
