@@ -34,6 +34,10 @@ W_SOCKET="quillex-e2e-$$"
 cat >"$E2E_TMP/weston.ini" <<'EOF'
 [shell]
 panel-position=none
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
 background-color=0xff000000
 [input-method]
 path=
@@ -71,7 +75,16 @@ strip_on_screen() {
     convert "$E2E_TMP/screen.png" -fill black +opaque "$STRIP_RGB" -fill white -opaque "$STRIP_RGB" \
         -format '%@' info: 2>/dev/null | sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\3 \4 \1 \2/p' | grep .
 }
-strip_shown() { local w; read -r _ _ w _ <<<"$(strip_on_screen)"; [ "${w:-0}" -ge 100 ]; }
+# strip_steady: the strip shows, at the same place in two screenshots.
+STRIP_LAST=""
+strip_steady() {
+    local now w
+    now="$(strip_on_screen)" || return 1
+    read -r _ _ w _ <<<"$now"
+    [ "${w:-0}" -ge 100 ] && [ "$now" = "$STRIP_LAST" ] && return 0
+    STRIP_LAST="$now"
+    return 1
+}
 
 file_is() {
     printf "$2" >"$E2E_TMP/expected"
@@ -95,7 +108,7 @@ session_checks() {
     printf 'abc\r\ndef\r\nghi\r\n' >"$f"
     settings
     spawn QUILLEX_PID "$QUILLEX" "$f"
-    check "$mode: the strip shows" wait_until 15 strip_shown
+    check "$mode: the strip shows" wait_until 15 strip_steady
     read -r x y w h <<<"$(strip_on_screen)"
     # The keys typed right after the start reach the strip.
     seat_type "wx"
@@ -106,8 +119,8 @@ session_checks() {
     # A drag on the line number moves the strip.
     before="$x $y"
     seat_drag $((x + 12)) $((y + h / 2)) 150 120
+    wait_until 3 strip_steady
     read -r x y w h <<<"$(strip_on_screen)"
-    cp "$E2E_TMP/screen.png" "/tmp/i17x/drag-$mode.png"
     check "$mode: a drag on the line number moves the strip" moved_by "$before" "$x $y" 150 120
 
     # The menu opens on a right press and closes with a choice: 上書き保存.
@@ -117,7 +130,6 @@ session_checks() {
     settle 0.8
     [ "$mode" = XWayland ] && check "$mode: the menu shows on a right press" \
         wait_until 3 menu_window
-    DISPLAY="$XVFB" import -window root "$E2E_TMP/menu-$mode.png"; cp "$E2E_TMP/menu-$mode.png" /tmp/i17x/ 2>/dev/null
     seat_keys Down Down Down Down Return
     check "$mode: 上書き保存 from the menu saves" wait_until 5 file_is "$f" 'wxvabc\r\ndef\r\nghi\r\n'
     [ "$mode" = XWayland ] && check "$mode: the menu closes with the choice" \
@@ -153,6 +165,13 @@ session_checks() {
     stop_pid "$QUILLEX_PID"
 }
 
+# --- native Wayland -----------------------------------------------------------
+# (first: a drag through weston's X window manager can leave weston's pointer
+# where the X pointer is not, and the native client's move follows weston's)
+export WAYLAND_DISPLAY="$W_SOCKET" XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
+session_checks "native Wayland"
+unset QT_QPA_PLATFORM
+
 # --- XWayland: the program's own choice in a Wayland session -----------------
 export DISPLAY="$XWAYLAND" WAYLAND_DISPLAY="$W_SOCKET" XDG_SESSION_TYPE=wayland
 session_checks XWayland
@@ -167,12 +186,6 @@ check "XWayland: the strip is transient for no window" \
     bash -c "xprop -id '$STRIP' WM_TRANSIENT_FOR | grep -q 'not found'"
 check "XWayland: the strip is undecorated" undecorated "$STRIP"
 stop_pid "$QUILLEX_PID"
-
-# --- native Wayland -----------------------------------------------------------
-unset DISPLAY
-export QT_QPA_PLATFORM=wayland
-session_checks "native Wayland"
-unset QT_QPA_PLATFORM
 
 # --- an X window manager that takes the move request and does nothing ------------
 # No window manager runs on Xvfb; the root only claims _NET_WM_MOVERESIZE, so
