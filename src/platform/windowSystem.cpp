@@ -77,6 +77,11 @@ bool isTopMost(const QWidget* window)
     return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+bool canKeepOnTop()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
+
 namespace {
 
 // The few xcb calls for _NET_WM_STATE_SKIP_TASKBAR, which Qt does not set.

@@ -20,6 +20,10 @@ void chooseWindowSystem();
 void setTopMost(QWidget* window, bool topmost);
 bool isTopMost(const QWidget* window);
 
+// Whether the window system lets a window stay above the others: a native
+// Wayland client has no say in its stacking (nor in its place).
+bool canKeepOnTop();
+
 // Asks the window manager to keep the window off the taskbar (where it can).
 void setSkipTaskbar(QWidget* window);
 
