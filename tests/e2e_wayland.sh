@@ -14,13 +14,7 @@ source "$HERE/e2e/lib.sh"
 
 command -v weston >/dev/null || { echo "weston is not installed (scripts/install-deps.sh)"; exit 1; }
 
-export HOME="$E2E_TMP/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-export XDG_RUNTIME_DIR="$E2E_TMP/run"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
-export LC_ALL=C.UTF-8
+e2e_home
 
 # The strip's back colour is the fixed desktop colour, so that its place can
 # be read from a screenshot also where no X server knows of the window.

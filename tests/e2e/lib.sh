@@ -104,16 +104,23 @@ xvfb_start() {
     wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer"; return 1; }
 }
 
-# x_session: Xvfb on a display it picks itself, openbox and trayer, a home and
-# a settings folder of our own. Exports DISPLAY, HOME, XDG_CONFIG_HOME.
-x_session() {
+# e2e_home: a home, a settings folder and a run-time folder (mode 0700) of
+# our own, and no session of the desktop that runs the tests.
+e2e_home() {
     export HOME="$E2E_TMP/home"
     export XDG_CONFIG_HOME="$HOME/.config"
     export XDG_RUNTIME_DIR="$E2E_TMP/run"
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
-    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+    export LC_ALL=C.UTF-8
+}
+
+# x_session: Xvfb on a display it picks itself, openbox and trayer, a home and
+# a settings folder of our own. Exports DISPLAY, HOME, XDG_CONFIG_HOME.
+x_session() {
+    e2e_home
+    export QT_QPA_PLATFORM=xcb
 
     xvfb_start || return 1
 
