@@ -146,6 +146,14 @@ session_checks() {
     seat_keys ctrl+s
     check "$mode: the go-to-line dialog gets the keys" wait_until 5 file_is "$f" 'wxvkabc\r\ndef\r\nzghi\r\n'
 
+    # ｳｨﾝﾄﾞｳ → 常に一番上に: the mark (kept in the settings at the end) is
+    # on the mode the strip really has.
+    pointer_to $((x + 12)) $((y + h / 2))
+    seat click 3
+    settle 0.8
+    seat_keys Down Down Down Down Down Down Down Down Right Down Return
+    settle 0.5
+
     # The save question at the end is a message box: Return answers Yes.
     seat_type "q"
     pointer_to $((x + 12)) $((y + h / 2))
@@ -156,6 +164,10 @@ session_checks() {
     seat_keys Return
     check "$mode: the save question gets the keys, and the program ends" quillex_wait_exit 10
     check "$mode: ... after saving" file_is "$f" 'wxvkabc\r\ndef\r\nzqghi\r\n'
+    local kept=1
+    [ "$mode" = "native Wayland" ] && kept=0
+    check "$mode: 常に一番上に leaves the mark on mode $kept" \
+        grep -qx "Window=$kept"$'\r' "$XDG_CONFIG_HOME/Quillex.ini"
     stop_pid "$QUILLEX_PID"
 }
 
