@@ -86,6 +86,16 @@ file_is() {
     e2e_log "$(basename "$1"): $(od -An -c "$1" | tr -s ' \n' ' ')"
     return 1
 }
+# frameless X Y W: the rows just above the strip (where a title bar would
+# be) show the black desktop.
+frameless() {
+    [ "$2" -ge 4 ] || return 0
+    local max
+    max="$(convert "$E2E_TMP/screen.png" -crop "${3}x3+${1}+$(($2 - 3))" +repage -format '%[fx:maxima]' info: 2>/dev/null)"
+    e2e_log "brightest pixel above the strip: ${max:-?}"
+    awk -v m="${max:-1}" 'BEGIN {exit !(m < 0.05)}'
+}
+
 # moved_by "x0 y0" "x1 y1" DX DY: the move is DX,DY within a few pixels.
 moved_by() {
     local x0 y0 x1 y1
@@ -104,6 +114,7 @@ session_checks() {
     spawn QUILLEX_PID "$QUILLEX" "$f"
     check "$mode: the strip shows" wait_until 15 strip_steady
     read -r x y w h <<<"$(strip_on_screen)"
+    check "$mode: the strip has no frame above it" frameless "$x" "$y" "$w"
     # The keys typed right after the start reach the strip.
     seat_type "wx"
     seat_keys ctrl+s
