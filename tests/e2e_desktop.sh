@@ -99,10 +99,11 @@ if [ -n "$DEB" ]; then
     check "the manual page renders with man -l, without warnings" man_renders
     check "the packaged binary is stripped" bash -c "file -b '$E2E_TMP/unpacked/usr/bin/quillex' | grep -q ', stripped'"
     DBGSYM="$(ls "$PKG"/quillex-dbgsym_*.ddeb 2>/dev/null | head -n 1)"
-    check "the debug symbols are in quillex-dbgsym" \
-        bash -c "[ -n '$DBGSYM' ] && dpkg-deb -c '$DBGSYM' | grep -q 'usr/lib/debug/.build-id/.*\.debug\$'"
+    BUILD_ID="$(readelf -n "$E2E_TMP/unpacked/usr/bin/quillex" 2>/dev/null | sed -n 's/.*Build ID: *//p')"
+    check "the binary's debug symbols are in quillex-dbgsym" \
+        bash -c "[ -n '$DBGSYM' ] && [ -n '$BUILD_ID' ] && dpkg-deb -c '$DBGSYM' | grep -q 'usr/lib/debug/.build-id/${BUILD_ID:0:2}/${BUILD_ID:2}\.debug\$'"
     if command -v lintian >/dev/null; then
-        if lintian --fail-on error,warning "$DEB" >"$E2E_TMP/lintian.log" 2>&1; then
+        if lintian --fail-on error,warning "$DEB" ${DBGSYM:+"$DBGSYM"} >"$E2E_TMP/lintian.log" 2>&1; then
             pass "lintian reports no error or warning"
         else
             fail "lintian reports no error or warning"; grep -E '^[EW]:' "$E2E_TMP/lintian.log"
