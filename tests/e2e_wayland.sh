@@ -96,6 +96,11 @@ frameless() {
     awk -v m="${max:-1}" 'BEGIN {exit !(m < 0.05)}'
 }
 
+# menu_on_screen X Y: a square below and right of X,Y is drawn, not black.
+menu_on_screen() {
+    DISPLAY="$XVFB" grab "$E2E_TMP/menu.png" "$1" "$2" 100 100 2>/dev/null && not_blank "$E2E_TMP/menu.png"
+}
+
 # moved_by "x0 y0" "x1 y1" DX DY: the move is DX,DY within a few pixels.
 moved_by() {
     local x0 y0 x1 y1
@@ -133,8 +138,12 @@ session_checks() {
     pointer_to $((x + 12)) $((y + h / 2))
     seat click 3
     settle 0.8
-    [ "$mode" = XWayland ] && check "$mode: the menu shows on a right press" \
+    [ "$mode" = XWayland ] && check "$mode: the menu is mapped on a right press" \
         wait_until 3 menu_window
+    # On the screen too: the menu opens down and right of the pointer, where
+    # the desktop is black.
+    check "$mode: the menu shows on the screen" \
+        wait_until 3 menu_on_screen $((x + 12 + 10)) $((y + h / 2 + 10))
     seat_keys Down Down Down Down Return
     check "$mode: 上書き保存 from the menu saves" wait_until 5 file_is "$f" 'wxvabc\r\ndef\r\nghi\r\n'
     [ "$mode" = XWayland ] && check "$mode: the menu closes with the choice" \
