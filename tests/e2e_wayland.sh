@@ -38,7 +38,7 @@ path=
 EOF
 spawn WESTON_PID weston --backend=x11-backend.so --use-pixman --xwayland --socket="$W_SOCKET" \
     --width=1280 --height=800 --config="$E2E_TMP/weston.ini" --log="$E2E_TMP/weston.log"
-wait_until 15 grep -q 'xserver listening on display' "$E2E_TMP/weston.log" \
+wait_until 15 grep -qs 'xserver listening on display' "$E2E_TMP/weston.log" \
     || { echo "weston did not start"; cat "$E2E_TMP/weston.log"; exit 1; }
 XWAYLAND="$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$E2E_TMP/weston.log" | tail -n 1)"
 e2e_log "Xvfb $XVFB, weston $W_SOCKET, XWayland $XWAYLAND"
@@ -96,6 +96,8 @@ frameless() {
     awk -v m="${max:-1}" 'BEGIN {exit !(m < 0.05)}'
 }
 
+menu_mapped() { menu_window >/dev/null; }
+
 # menu_on_screen X Y: a square below and right of X,Y is drawn, not black.
 menu_on_screen() {
     DISPLAY="$XVFB" grab "$E2E_TMP/menu.png" "$1" "$2" 100 100 2>/dev/null && not_blank "$E2E_TMP/menu.png"
@@ -139,7 +141,7 @@ session_checks() {
     seat click 3
     settle 0.8
     [ "$mode" = XWayland ] && check "$mode: the menu is mapped on a right press" \
-        wait_until 3 menu_window
+        wait_until 3 menu_mapped
     # On the screen too: the menu opens down and right of the pointer, where
     # the desktop is black.
     check "$mode: the menu shows on the screen" \
