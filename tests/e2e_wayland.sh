@@ -186,8 +186,9 @@ session_checks() {
     seat_keys Return
     check "$mode: the save question gets the keys, and the program ends" quillex_wait_exit 10
     check "$mode: ... after saving" file_is "$f" 'wxvkabc\r\ndef\r\nzqghi\r\n'
-    local kept=1
-    [ "$mode" = "native Wayland" ] && kept=0
+    # Neither native Wayland nor weston's X window manager (no
+    # _NET_WM_STATE_ABOVE) keeps a window on top.
+    local kept=0
     check "$mode: 常に一番上に leaves the mark on mode $kept" \
         grep -qx "Window=$kept"$'\r' "$XDG_CONFIG_HOME/Quillex.ini"
     stop_pid "$QUILLEX_PID"

@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -77,11 +78,6 @@ bool isTopMost(const QWidget* window)
     return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-bool canKeepOnTop()
-{
-    return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
-}
-
 namespace {
 
 // The few xcb calls for _NET_WM_STATE_SKIP_TASKBAR, which Qt does not set.
@@ -97,6 +93,10 @@ struct XcbCalls {
     decltype(&xcb_setup_roots_iterator) setup_roots_iterator = nullptr;
     decltype(&xcb_query_extension) query_extension = nullptr;
     decltype(&xcb_query_extension_reply) query_extension_reply = nullptr;
+    decltype(&xcb_get_property) get_property = nullptr;
+    decltype(&xcb_get_property_reply) get_property_reply = nullptr;
+    decltype(&xcb_get_property_value) get_property_value = nullptr;
+    decltype(&xcb_get_property_value_length) get_property_value_length = nullptr;
     bool ok = false;
 };
 
@@ -123,8 +123,13 @@ const XcbCalls& xcbCalls()
         resolve(library, "xcb_setup_roots_iterator", c.setup_roots_iterator);
         resolve(library, "xcb_query_extension", c.query_extension);
         resolve(library, "xcb_query_extension_reply", c.query_extension_reply);
+        resolve(library, "xcb_get_property", c.get_property);
+        resolve(library, "xcb_get_property_reply", c.get_property_reply);
+        resolve(library, "xcb_get_property_value", c.get_property_value);
+        resolve(library, "xcb_get_property_value_length", c.get_property_value_length);
         c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush && c.get_setup
-            && c.setup_roots_iterator && c.query_extension && c.query_extension_reply;
+            && c.setup_roots_iterator && c.query_extension && c.query_extension_reply && c.get_property
+            && c.get_property_reply && c.get_property_value && c.get_property_value_length;
         return c;
     }();
     return calls;
@@ -172,7 +177,40 @@ bool onXWayland()
     return xwayland;
 }
 
+// Whether the window manager lists the atom among the hints it supports.
+bool windowManagerSupports(const char* name)
+{
+    xcb_connection_t* c = xcbConnection();
+    if (!c)
+        return false;
+    const XcbCalls& x = xcbCalls();
+    const xcb_atom_t supported = internAtom(x, c, "_NET_SUPPORTED");
+    const xcb_atom_t wanted = internAtom(x, c, name);
+    const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;
+    xcb_get_property_reply_t* reply
+        = x.get_property_reply(c, x.get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(x.get_property_value(reply));
+        const int count = x.get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    std::free(reply);
+    return found;
+}
+
 } // namespace
+
+bool canKeepOnTop()
+{
+    // A native Wayland client has no say in its stacking; under XWayland the
+    // compositor's window manager may not know the above state (weston's
+    // does not).
+    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland")))
+        return false;
+    static const bool xwaylandAbove = !onXWayland() || windowManagerSupports("_NET_WM_STATE_ABOVE");
+    return xwaylandAbove;
+}
 
 void setSkipTaskbar(QWidget* window)
 {
