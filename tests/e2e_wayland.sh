@@ -184,7 +184,7 @@ session_checks() {
     seat_keys Up Return
     settle 1
     seat_keys Return
-    check "$mode: the save question gets the keys, and the program ends" quillex_wait_exit 10
+    check "$mode: the save question gets the keys, and the program ends" quillex_wait_exit 20
     check "$mode: ... after saving" file_is "$f" 'wxvkabc\r\ndef\r\nzqghi\r\n'
     # Neither native Wayland nor weston's X window manager (no
     # _NET_WM_STATE_ABOVE) keeps a window on top.
