@@ -29,4 +29,8 @@ if [ -x "$ROOT/scripts/fuzz.sh" ]; then
     bash "$ROOT/scripts/fuzz.sh" short
 fi
 
+echo "==> The package on a clean Debian 12 (about three minutes)"
+(cd "$ROOT/build" && cpack -G DEB >/dev/null)
+bash "$ROOT/tests/clean_install.sh" "$(ls "$ROOT"/build/quillex_*.deb | head -n 1)"
+
 echo "==> All tests passed"

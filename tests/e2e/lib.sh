@@ -90,19 +90,11 @@ e2e_finish() {
 
 # --- the X session ------------------------------------------------------
 
-# x_session: Xvfb on a display it picks itself, openbox and trayer, a home and
-# a settings folder of our own. Exports DISPLAY, HOME, XDG_CONFIG_HOME.
-x_session() {
-    export HOME="$E2E_TMP/home"
-    export XDG_CONFIG_HOME="$HOME/.config"
-    export XDG_RUNTIME_DIR="$E2E_TMP/run"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
-    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-
+# xvfb_start: Xvfb alone on a display it picks itself; exports DISPLAY.
+xvfb_start() {
     # -displayfd hands back a free display number without racing other servers.
     local fifo="$E2E_TMP/displayfd"
+    rm -f "$fifo"
     mkfifo "$fifo"
     spawn XVFB_PID bash -c "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'$fifo'"
     local num=""
@@ -110,6 +102,27 @@ x_session() {
     [ -n "$num" ] || { echo "Xvfb did not start"; return 1; }
     export DISPLAY=":$num"
     wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer"; return 1; }
+}
+
+# e2e_home: a home, a settings folder and a run-time folder (mode 0700) of
+# our own, and no session of the desktop that runs the tests.
+e2e_home() {
+    export HOME="$E2E_TMP/home"
+    export XDG_CONFIG_HOME="$HOME/.config"
+    export XDG_RUNTIME_DIR="$E2E_TMP/run"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+    export LC_ALL=C.UTF-8
+}
+
+# x_session: Xvfb on a display it picks itself, openbox and trayer, a home and
+# a settings folder of our own. Exports DISPLAY, HOME, XDG_CONFIG_HOME.
+x_session() {
+    e2e_home
+    export QT_QPA_PLATFORM=xcb
+
+    xvfb_start || return 1
 
     spawn WM_PID openbox --sm-disable
     wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
