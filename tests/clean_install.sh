@@ -4,12 +4,15 @@
 # offscreen with a file, then removed (purged) with what it pulled in, and
 # nothing of it may be left. Needs root (debootstrap, chroot) and the network
 # to the mirror. Usage: clean_install.sh PATH-OF-quillex_*.deb [--no-install-recommends]
+# Exit status 77: the clean root could not be made here (no root, no mirror,
+# no network to it, no mounts allowed); nothing about the package was learnt.
 set -euo pipefail
+CANNOT=77
 DEB="$(realpath "${1:?path of quillex_*.deb}")"
 shift
 APT_OPTS=("$@")
-[ "$(id -u)" -eq 0 ] || { echo "clean_install.sh needs root"; exit 1; }
-command -v debootstrap >/dev/null || { echo "debootstrap is not installed (scripts/install-deps.sh)"; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "clean_install.sh needs root"; exit $CANNOT; }
+command -v debootstrap >/dev/null || { echo "debootstrap is not installed (scripts/install-deps.sh)"; exit $CANNOT; }
 
 # The first Debian mirror apt is configured with (deb822 or one-line form).
 mirror() {
@@ -26,7 +29,7 @@ mirror() {
     done
     return 1
 }
-MIRROR="$(mirror)" || { echo "no Debian mirror in apt's sources"; exit 1; }
+MIRROR="$(mirror)" || { echo "no Debian mirror in apt's sources"; exit $CANNOT; }
 
 ROOT="$(mktemp -d "${TMPDIR:-/tmp}/quillex-clean.XXXXXX")"
 cleanup() {
@@ -43,11 +46,11 @@ in_root() { chroot "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root 
 
 echo "==> debootstrap --variant=minbase bookworm from $MIRROR"
 debootstrap --variant=minbase bookworm "$ROOT" "$MIRROR" >"$ROOT.debootstrap.log" 2>&1 \
-    || { tail -n 20 "$ROOT.debootstrap.log"; rm -f "$ROOT.debootstrap.log"; exit 1; }
+    || { tail -n 20 "$ROOT.debootstrap.log"; rm -f "$ROOT.debootstrap.log"; exit $CANNOT; }
 rm -f "$ROOT.debootstrap.log"
 pass "a minbase bookworm root"
-mount -t proc proc "$ROOT/proc"
-mount --bind /dev "$ROOT/dev"
+mount -t proc proc "$ROOT/proc" || { echo "cannot mount /proc in the root"; exit $CANNOT; }
+mount --bind /dev "$ROOT/dev" || { echo "cannot bind /dev into the root"; exit $CANNOT; }
 
 # What the root holds before: every path, so that after the removal anything
 # new that names Quillex is seen.
