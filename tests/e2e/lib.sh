@@ -8,6 +8,12 @@ E2E_PIDS=()
 E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/quillex-e2e.XXXXXX")"
 
 e2e_log() { printf '    %s\n' "$*" >&2; }
+
+# The test's own files, and whether a file was written since a look at it.
+FILES="$E2E_TMP/files"
+mkdir -p "$FILES"
+file_id() { stat -c '%i %Y %y' "$1" 2>/dev/null; }
+saved_since() { [ "$(file_id "$1")" != "$2" ]; }
 E2E_START=$SECONDS
 pass() { printf 'PASS %3ds %s\n' $((SECONDS - E2E_START)) "$*"; }
 fail() { printf 'FAIL %3ds %s\n' $((SECONDS - E2E_START)) "$*"; E2E_FAILS=$((E2E_FAILS + 1)); }
@@ -197,6 +203,8 @@ dialog_window() {
     done
     return 1
 }
+
+no_dialog() { ! dialog_window >/dev/null; }
 
 # menu_window: a visible pop-up menu of the program: an override-redirect
 # window taller than the strip.
