@@ -2,6 +2,8 @@
 
 #include "editor/textBoxMaps.h"
 
+#include "core/outOfMemory.h"
+#include "platform/memory.h"
 #include "platform/twips.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,6 +20,8 @@
 #include <QUrl>
 
 #include <QtMath>
+
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +49,13 @@ QStringList localFiles(const QMimeData* data)
 // into; past this length the box wraps anywhere, which such a word does anyway.
 constexpr int kLongestWord = 500;
 
+// Qt's layout of a line, which does not survive running out of memory, needs
+// about this much per UTF-16 unit at its peak (glyphs, their advances and
+// offsets, the script items, the copies of the text); a longer text is given
+// to it only when that much can be had.
+constexpr qsizetype kLayoutBytesPerUnit = 64;
+constexpr qsizetype kAskMemoryFrom = 1 << 16;
+
 bool hasVeryLongWord(const QString& text)
 {
     int run = 0;
@@ -67,7 +78,11 @@ bool hasVeryLongWord(const QString& text)
 // figures as read before each event the box handles and each own edit.
 class TextBox::LayoutDevice : public QPaintDevice {
 public:
-    explicit LayoutDevice(const QWidget* source) : m_source(source) { refresh(); }
+    explicit LayoutDevice(const QWidget* source)
+        : m_source(source)
+    {
+        refresh();
+    }
 
     void refresh()
     {
@@ -84,18 +99,30 @@ protected:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmDpiX: return m_logicalX;
-        case PdmDpiY: return m_logicalY;
-        case PdmPhysicalDpiX: return m_physicalX;
-        case PdmPhysicalDpiY: return m_physicalY;
-        case PdmDevicePixelRatio: return qRound(m_ratio);
-        case PdmDevicePixelRatioScaled: return qRound(m_ratio * devicePixelRatioFScale());
-        case PdmWidth: return m_source->width();
-        case PdmHeight: return m_source->height();
-        case PdmWidthMM: return m_source->widthMM();
-        case PdmHeightMM: return m_source->heightMM();
-        case PdmNumColors: return m_source->colorCount();
-        case PdmDepth: return m_source->depth();
+        case PdmDpiX:
+            return m_logicalX;
+        case PdmDpiY:
+            return m_logicalY;
+        case PdmPhysicalDpiX:
+            return m_physicalX;
+        case PdmPhysicalDpiY:
+            return m_physicalY;
+        case PdmDevicePixelRatio:
+            return qRound(m_ratio);
+        case PdmDevicePixelRatioScaled:
+            return qRound(m_ratio * devicePixelRatioFScale());
+        case PdmWidth:
+            return m_source->width();
+        case PdmHeight:
+            return m_source->height();
+        case PdmWidthMM:
+            return m_source->widthMM();
+        case PdmHeightMM:
+            return m_source->heightMM();
+        case PdmNumColors:
+            return m_source->colorCount();
+        case PdmDepth:
+            return m_source->depth();
         }
         return 0;
     }
@@ -115,7 +142,8 @@ QString TextBox::displayText(const QString& text)
 }
 
 TextBox::TextBox(QWidget* parent)
-    : QPlainTextEdit(parent), m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
+    : QPlainTextEdit(parent)
+    , m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -208,6 +236,10 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
 {
     QString after = m_text;
     after.replace(from, to - from, text);
+    // Refused before anything changes, so the box keeps its text.
+    if (after.size() > kAskMemoryFrom && after.size() > m_text.size()
+        && !platform::memoryAvailable(after.size() * kLayoutBytesPerUnit))
+        throw std::bad_alloc();
     const bool changed = after != m_text;
     prepareLayout();
     {
@@ -261,7 +293,7 @@ void TextBox::onContentsChange(int from, int removed, int added)
             ++from;
         int tail = 0;
         while (tail < oldLen - from && tail < newLen - from
-               && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
+            && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
             ++tail;
         rem = oldLen - from - tail;
         add = newLen - from - tail;
@@ -607,11 +639,27 @@ void TextBox::insertFromMimeData(const QMimeData* source)
 {
     if (!canInsertFromMimeData(source))
         return;
-    const QString text = textBoxMaps::withCrLf(source->text());
-    if (text.isEmpty())
-        return;
-    setSelText(text);
-    ensureCursorVisible();
+    const QString before = m_text;
+    const QTextCursor was = textCursor();
+    try {
+        const QString text = textBoxMaps::withCrLf(source->text());
+        if (text.isEmpty())
+            return;
+        setSelText(text);
+        ensureCursorVisible();
+    } catch (const std::bad_alloc&) {
+        // The line view leaves the store and the changed flag as they were;
+        // the box takes its text back without telling it.
+        if (m_text != before) {
+            QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
+            replaceRange(0, int(m_text.size()), before, 0);
+            QTextCursor c = textCursor();
+            c.setPosition(was.anchor());
+            c.setPosition(was.position(), QTextCursor::KeepAnchor);
+            setTextCursor(c);
+        }
+        outOfMemory::Report(u"貼り付けできませんでした。"_s);
+    }
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const
