@@ -50,9 +50,9 @@ QStringList localFiles(const QMimeData* data)
 constexpr int kLongestWord = 500;
 
 // Qt's layout of a line, which does not survive running out of memory, needs
-// about this much per UTF-16 unit at its peak (glyphs, their advances and
-// offsets, the script items, the copies of the text); a longer text is given
-// to it only when that much can be had.
+// up to about this much per UTF-16 unit (glyphs, their advances and offsets,
+// the script items, the copies of the text: 50 to 60 bytes measured); a
+// longer text is given to it only when that much can be had.
 constexpr qsizetype kLayoutBytesPerUnit = 64;
 constexpr qsizetype kAskMemoryFrom = 1 << 16;
 
@@ -78,11 +78,7 @@ bool hasVeryLongWord(const QString& text)
 // figures as read before each event the box handles and each own edit.
 class TextBox::LayoutDevice : public QPaintDevice {
 public:
-    explicit LayoutDevice(const QWidget* source)
-        : m_source(source)
-    {
-        refresh();
-    }
+    explicit LayoutDevice(const QWidget* source) : m_source(source) { refresh(); }
 
     void refresh()
     {
@@ -99,30 +95,18 @@ protected:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmDpiX:
-            return m_logicalX;
-        case PdmDpiY:
-            return m_logicalY;
-        case PdmPhysicalDpiX:
-            return m_physicalX;
-        case PdmPhysicalDpiY:
-            return m_physicalY;
-        case PdmDevicePixelRatio:
-            return qRound(m_ratio);
-        case PdmDevicePixelRatioScaled:
-            return qRound(m_ratio * devicePixelRatioFScale());
-        case PdmWidth:
-            return m_source->width();
-        case PdmHeight:
-            return m_source->height();
-        case PdmWidthMM:
-            return m_source->widthMM();
-        case PdmHeightMM:
-            return m_source->heightMM();
-        case PdmNumColors:
-            return m_source->colorCount();
-        case PdmDepth:
-            return m_source->depth();
+        case PdmDpiX: return m_logicalX;
+        case PdmDpiY: return m_logicalY;
+        case PdmPhysicalDpiX: return m_physicalX;
+        case PdmPhysicalDpiY: return m_physicalY;
+        case PdmDevicePixelRatio: return qRound(m_ratio);
+        case PdmDevicePixelRatioScaled: return qRound(m_ratio * devicePixelRatioFScale());
+        case PdmWidth: return m_source->width();
+        case PdmHeight: return m_source->height();
+        case PdmWidthMM: return m_source->widthMM();
+        case PdmHeightMM: return m_source->heightMM();
+        case PdmNumColors: return m_source->colorCount();
+        case PdmDepth: return m_source->depth();
         }
         return 0;
     }
@@ -142,8 +126,7 @@ QString TextBox::displayText(const QString& text)
 }
 
 TextBox::TextBox(QWidget* parent)
-    : QPlainTextEdit(parent)
-    , m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
+    : QPlainTextEdit(parent), m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -293,7 +276,7 @@ void TextBox::onContentsChange(int from, int removed, int added)
             ++from;
         int tail = 0;
         while (tail < oldLen - from && tail < newLen - from
-            && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
+               && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
             ++tail;
         rem = oldLen - from - tail;
         add = newLen - from - tail;

@@ -76,8 +76,7 @@ void place(Label* label, float left, float top, float width, float height)
 
 } // namespace
 
-frmMain::frmMain()
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
+frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
     g_main = this;
     DocumentView::install(this);
@@ -94,7 +93,7 @@ frmMain::frmMain()
 
     // Created bottom first: the "u"/"d" labels, then lblLine above them, then
     // txtMain above every label.
-    const QFont udFont = designFont({ u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s }, false, 8.25);
+    const QFont udFont = designFont({u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s}, false, 8.25);
     lblUD[0] = new Label(this);
     lblUD[0]->setText(u"u"_s);
     place(lblUD[0], 0, -45, 150, 165);
@@ -119,7 +118,7 @@ frmMain::frmMain()
     lblLine->raise();
 
     txtMain = new TextBox(this);
-    QFont boxFont = designFont({ u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s }, true, 9);
+    QFont boxFont = designFont({u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s}, true, 9);
     // Every key lays the whole line out again: shaping only the scripts that
     // need it (and no kerning in a fixed-pitch font) makes that several times
     // cheaper on long lines.
@@ -174,7 +173,7 @@ void frmMain::applyGeometry()
 {
     m_applying = true;
     setGeometry(platform::twipsToPixels(m_left), platform::twipsToPixels(m_top),
-        qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(195));
+                qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(195));
     m_applying = false;
     Form_Resize();
 }
