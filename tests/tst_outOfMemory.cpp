@@ -5,7 +5,9 @@
 #include "stripFixture.h"
 
 #include "core/documentCommands.h"
+#include "core/outOfMemory.h"
 #include "menu/frmMenu.h"
+#include "platform/application.h"
 #include "platform/scriptedSeams.h"
 
 #include <QApplication>
@@ -65,6 +67,16 @@ QStringList manyLines(int count, int length)
 
 const QString kLongLine(4'000'000, QChar(0x3042)); // 8 MB; its layout needs 250 MB
 
+class Failing : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::bad_alloc();
+        return QObject::event(e);
+    }
+};
+
 // One case, run in the child: the document, then the action under the
 // limit. `file` is a file the parent wrote for the open cases.
 struct Case {
@@ -108,6 +120,17 @@ Case caseNamed(const QString& name)
                     lastLine(s);
                     QTest::keyClick(s.box, Qt::Key_Delete);
                 } };
+    if (name.startsWith(u"an event's handler")) {
+        // A handler with no care of its own: the application's last guard.
+        const bool torn = name.endsWith(u"torn");
+        return { { u"one"_s, u"two"_s }, 1, 64 * kMiB, [torn](Strip&, const QString&) {
+                    if (torn)
+                        outOfMemory::DocumentTorn();
+                    Failing failing;
+                    QEvent event(QEvent::User);
+                    QCoreApplication::sendEvent(&failing, &event);
+                } };
+    }
     if (name == u"opening a large file" || name == u"opening a file with a long line")
         return { { u"keep"_s, u"these"_s }, 1, name.contains(u"large") ? 64 * kMiB : 160 * kMiB,
             [](Strip&, const QString& file) { documentCommands::Drop({ file }); } };
@@ -163,6 +186,7 @@ private Q_SLOTS:
             << u"large.txt"_s << u"large.txt を開けませんでした。"_s;
         QTest::newRow("opening a file with a long line")
             << u"long.txt"_s << u"long.txt を開けませんでした。"_s;
+        QTest::newRow("an event's handler") << QString() << u"操作を完了できませんでした。"_s;
     }
 
     void failsWhole()
@@ -204,13 +228,28 @@ private Q_SLOTS:
         QCOMPARE(said.value(u"message"_s), QStringList { message });
         QCOMPARE(said.value(u"typed"_s), QStringList { u"yes"_s });
     }
+
+    // Past every handler, with the document no longer known intact, the
+    // program ends rather than go on editing a broken document.
+    void tornEnds()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+            { u"--child"_s, u"an event's handler, document torn"_s, QString() });
+        QVERIFY(child.waitForFinished(60'000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!child.readAllStandardOutput().contains("after"));
+    }
 };
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+        // The program's own application, with its guard of every event.
+        const std::unique_ptr<QApplication> app = platform::createApplication(argc, argv);
         return runChild(QString::fromLocal8Bit(argv[2]), QFile::decodeName(argv[3]));
+    }
+    QApplication app(argc, argv);
     tst_outOfMemory test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
