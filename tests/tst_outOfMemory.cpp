@@ -6,12 +6,14 @@
 
 #include "core/documentCommands.h"
 #include "core/outOfMemory.h"
+#include "menu/frmLine.h"
 #include "menu/frmMenu.h"
 #include "platform/application.h"
 #include "platform/scriptedSeams.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
@@ -95,9 +97,7 @@ Case caseNamed(const QString& name)
             s.box->paste();
         };
     };
-    const auto lastLine = [](Strip& s) {
-        s.box->setSelStart(int(s.box->Text().size()));
-    };
+    const auto lastLine = [](Strip& s) { s.box->setSelStart(int(s.box->Text().size())); };
     if (name == u"paste of many lines")
         return { { u"first"_s, u"second"_s }, 0, 48 * kMiB, paste(u"ab\n"_s.repeated(10'000'000)) };
     if (name == u"paste of a line too long to lay out")
@@ -114,6 +114,12 @@ Case caseNamed(const QString& name)
         return { { u"short"_s, kLongLine }, 0, 160 * kMiB, [lastLine](Strip& s, const QString&) {
                     lastLine(s);
                     QTest::keyClick(s.box, Qt::Key_Right);
+                } };
+    if (name == u"going to a long line")
+        return { { u"short"_s, kLongLine }, 0, 160 * kMiB, [](Strip& s, const QString&) {
+                    frmLine dialog(s.form.get());
+                    dialog.cmbLine->setEditText(u"2"_s);
+                    dialog.cmdOK_Click();
                 } };
     if (name == u"joining a long line")
         return { { u"short"_s, kLongLine }, 0, 160 * kMiB, [lastLine](Strip& s, const QString&) {
@@ -180,12 +186,11 @@ private Q_SLOTS:
         QTest::newRow("copy all") << QString() << u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰできませんでした。"_s;
         QTest::newRow("line-range copy") << QString() << u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰできませんでした。"_s;
         QTest::newRow("showing a long line") << QString() << u"行を表示できませんでした。"_s;
+        QTest::newRow("going to a long line") << QString() << u"行を表示できませんでした。"_s;
         QTest::newRow("joining a long line") << QString() << u"行をつなげられませんでした。"_s;
         // 100 MB of short lines; 12 MB of UTF-8 in one line.
-        QTest::newRow("opening a large file")
-            << u"large.txt"_s << u"large.txt を開けませんでした。"_s;
-        QTest::newRow("opening a file with a long line")
-            << u"long.txt"_s << u"long.txt を開けませんでした。"_s;
+        QTest::newRow("opening a large file") << u"large.txt"_s << u"large.txt を開けませんでした。"_s;
+        QTest::newRow("opening a file with a long line") << u"long.txt"_s << u"long.txt を開けませんでした。"_s;
         QTest::newRow("an event's handler") << QString() << u"操作を完了できませんでした。"_s;
     }
 
