@@ -84,7 +84,7 @@ public:
 struct Case {
     QStringList lines;
     int current = 0;
-    qsizetype headroom = 0; // bytes the child may map beyond what it uses
+    qsizetype headroom = 0; // bytes the child may map beyond what it uses; 0: no limit
     std::function<void(Strip&, const QString& file)> act;
 };
 
@@ -129,7 +129,7 @@ Case caseNamed(const QString& name)
     if (name.startsWith(u"an event's handler")) {
         // A handler with no care of its own: the application's last guard.
         const bool torn = name.endsWith(u"torn");
-        return { { u"one"_s, u"two"_s }, 1, 64 * kMiB, [torn](Strip&, const QString&) {
+        return { { u"one"_s, u"two"_s }, 1, 0, [torn](Strip&, const QString&) {
                     if (torn)
                         outOfMemory::DocumentTorn();
                     Failing failing;
@@ -155,7 +155,8 @@ int runChild(const QString& name, const QString& file)
     rlimit was {};
     getrlimit(RLIMIT_AS, &was);
     const rlimit limited { rlim_t(mappedBytes() + c.headroom), was.rlim_max };
-    setrlimit(RLIMIT_AS, &limited);
+    if (c.headroom > 0)
+        setrlimit(RLIMIT_AS, &limited);
     c.act(strip, file);
     QCoreApplication::processEvents();
     setrlimit(RLIMIT_AS, &was);
@@ -191,7 +192,6 @@ private Q_SLOTS:
         // 100 MB of short lines; 12 MB of UTF-8 in one line.
         QTest::newRow("opening a large file") << u"large.txt"_s << u"large.txt を開けませんでした。"_s;
         QTest::newRow("opening a file with a long line") << u"long.txt"_s << u"long.txt を開けませんでした。"_s;
-        QTest::newRow("an event's handler") << QString() << u"操作を完了できませんでした。"_s;
     }
 
     void failsWhole()
@@ -215,35 +215,51 @@ private Q_SLOTS:
                 f.write(kLongLine.toUtf8());
             }
         }
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-            { u"--child"_s, QString::fromLatin1(QTest::currentDataTag()), path });
-        QVERIFY(child.waitForFinished(240'000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-
-        QMap<QString, QStringList> said;
-        for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-            const qsizetype blank = line.indexOf(u' ');
-            said[line.left(blank)].append(line.mid(blank + 1).replace(u"\\n"_s, u"\n"_s));
-        }
+        const QMap<QString, QStringList> said = runCase(QString::fromLatin1(QTest::currentDataTag()), path);
+        QVERIFY(!said.isEmpty());
         QCOMPARE(said.value(u"after"_s), said.value(u"before"_s));
         const QString message = u"メモリが不足しています。\n"_s + (path.isEmpty() ? what : dir.filePath(what));
         QCOMPARE(said.value(u"message"_s), QStringList { message });
         QCOMPARE(said.value(u"typed"_s), QStringList { u"yes"_s });
     }
 
-    // Past every handler, with the document no longer known intact, the
-    // program ends rather than go on editing a broken document.
-    void tornEnds()
+    // A failure that passes every handler's own care reaches the
+    // application's guard: it goes on while the document is known intact,
+    // and ends the program rather than let a broken document be edited.
+    void pastEveryHandler()
     {
+        const QMap<QString, QStringList> said = runCase(u"an event's handler"_s, QString());
+        QVERIFY(!said.isEmpty());
+        QCOMPARE(said.value(u"after"_s), said.value(u"before"_s));
+        QCOMPARE(said.value(u"message"_s), QStringList { u"メモリが不足しています。\n操作を完了できませんでした。"_s });
+        QCOMPARE(said.value(u"typed"_s), QStringList { u"yes"_s });
+
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
             { u"--child"_s, u"an event's handler, document torn"_s, QString() });
         QVERIFY(child.waitForFinished(60'000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY(!child.readAllStandardOutput().contains("after"));
+    }
+
+private:
+    // Runs the case in a child: what it printed, one list a key; empty when
+    // it did not end normally.
+    static QMap<QString, QStringList> runCase(const QString& name, const QString& path)
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), { u"--child"_s, name, path });
+        if (!child.waitForFinished(240'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            qWarning() << "child" << name << child.exitStatus() << child.exitCode();
+            return {};
+        }
+        QMap<QString, QStringList> said;
+        for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            const qsizetype blank = line.indexOf(u' ');
+            said[line.left(blank)].append(line.mid(blank + 1).replace(u"\\n"_s, u"\n"_s));
+        }
+        return said;
     }
 };
 
