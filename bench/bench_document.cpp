@@ -1,12 +1,13 @@
 // The document core under load: reading and writing CP932 files of 32,767
-// and 1,000,000 lines, inserting and removing lines of a 1,000,000-line
-// store, and the memory such a document takes.
+// and 1,000,000 lines, the same 1,000,000 lines in UTF-8, a 5 MB LF-ended
+// file, inserting and removing lines of a 1,000,000-line store, and the
+// memory such a document takes.
 //
 // The files are generated here, in $QUILLEX_BENCH_DIR when set (and kept
 // there, for bench/compare_iconv.sh), else in a temporary folder.
 // --generate-only writes them and exits.
 #include "core/mdlFunction.h"
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,12 +90,33 @@ QString docPath(int lines)
 {
     return dataDir() + u"/doc_%1.txt"_s.arg(lines);
 }
+// The same lines in UTF-8 (no mark), CR LF.
+QString utf8Path(int lines)
+{
+    return dataDir() + u"/utf8_%1.txt"_s.arg(lines);
+}
+// 5 MB of the same kind of text, CP932, LF-ended.
+QString lfPath()
+{
+    return dataDir() + u"/lf_5MB.txt"_s;
+}
 
-// Lines of 0 to 80 characters, 40 on average, as CP932 with CR LF.
+void save(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+        std::exit(1);
+    }
+}
+
+// Lines of 0 to 80 characters, 40 on average, as CP932 with CR LF (and the
+// same in UTF-8 for the 1,000,000 lines); the first of them up to 5 MB,
+// LF-ended.
 void generate(int lines)
 {
     QRandomGenerator rng(932u + unsigned(lines));
-    QByteArray bytes;
+    QByteArray bytes, utf8, lf;
     bytes.reserve(qsizetype(lines) * 72);
     QString line;
     for (int i = 0; i < lines; ++i) {
@@ -102,13 +124,20 @@ void generate(int lines)
         const int target = int(rng.bounded(81));
         while (line.size() < target)
             line += kPieces[rng.bounded(int(kPieces.size()))];
-        bytes += platform::toCp932(line);
+        const QByteArray cp932 = platform::toCp932(line);
+        bytes += cp932;
         bytes += "\r\n";
+        if (lines == 1000000) {
+            utf8 += line.toUtf8();
+            utf8 += "\r\n";
+            if (lf.size() < 5 * 1024 * 1024)
+                lf += cp932 + '\n';
+        }
     }
-    QFile f(docPath(lines));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
-        std::exit(1);
+    save(docPath(lines), bytes);
+    if (lines == 1000000) {
+        save(utf8Path(lines), utf8);
+        save(lfPath(), lf);
     }
 }
 
@@ -126,23 +155,42 @@ std::size_t heapInUse()
     return m.uordblks + m.hblkhd;
 }
 
-void BM_ReadLines(benchmark::State& state)
+void readLines(benchmark::State& state, const QString& path)
 {
-    const int n = int(state.range(0));
-    const QString path = docPath(n);
     LineArray lines;
+    TextForm form;
     for (auto _ : state) {
         // Dropping the previous document is not part of reading.
         state.PauseTiming();
         lines = LineArray();
         state.ResumeTiming();
-        if (!mdlFunction::ReadLines(path, lines))
+        if (!mdlFunction::ReadLines(path, lines, &form))
             state.SkipWithError("ReadLines failed");
         benchmark::DoNotOptimize(lines.constData());
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+    state.counters["lines"] = double(lines.size());
+}
+
+void BM_ReadLines(benchmark::State& state)
+{
+    readLines(state, docPath(int(state.range(0))));
 }
 BENCHMARK(BM_ReadLines)->Arg(32767)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same lines in UTF-8: at most the time of the CP932 file.
+void BM_ReadLinesUtf8(benchmark::State& state)
+{
+    readLines(state, utf8Path(int(state.range(0))));
+}
+BENCHMARK(BM_ReadLinesUtf8)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 5 MB of LF-ended text: under 0.3 s.
+void BM_ReadLinesLf5MB(benchmark::State& state)
+{
+    readLines(state, lfPath());
+}
+BENCHMARK(BM_ReadLinesLf5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteLines(benchmark::State& state)
 {
@@ -292,7 +340,8 @@ int main(int argc, char** argv)
     generate(32767);
     generate(1000000);
     if (generateOnly) {
-        std::printf("%s\n%s\n", qPrintable(docPath(32767)), qPrintable(docPath(1000000)));
+        std::printf("%s\n%s\n%s\n%s\n", qPrintable(docPath(32767)), qPrintable(docPath(1000000)),
+            qPrintable(utf8Path(1000000)), qPrintable(lfPath()));
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 // Heavy files in the real strip (frmMain and txtMain, offscreen): a
 // 1,000,000-line file, a 10,000-character Japanese line that wraps into
-// hundreds of rows, and a 5 MB file with LF line ends only (one line).
+// hundreds of rows, a 5 MB LF-ended file, and the same 5 MB with one CR at
+// its end (so every LF stays inside its one line).
 // Open, move to the end, keys, save; peak memory (ru_maxrss) and the heap the
 // document takes (mallinfo2) against 2.5 times its size in UTF-16.
 #include "core/mdlFunction.h"
@@ -13,9 +14,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -54,19 +56,32 @@ const QString& millionLinesFile()
     return file;
 }
 
+// 5 MB of short lines, each ended by LF; with a CR LF at the very end, the
+// file holds a CR and so is one line with its LFs inside.
+QString lfFile(bool oneLine)
+{
+    const QString p = path(oneLine ? u"lf-one-line.txt"_s : u"lf.txt"_s);
+    if (QFile::exists(p))
+        return p;
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    QByteArray all;
+    all.reserve(5 * 1024 * 1024 + 100);
+    for (int i = 0; all.size() < 5 * 1024 * 1024; ++i)
+        all += "an LF-only line number " + QByteArray::number(i) + " of the file\n";
+    if (oneLine)
+        all += "\r\n";
+    f.write(all);
+    return p;
+}
 const QString& lfOnlyFile()
 {
-    static const QString file = [] {
-        const QString p = path(u"lf.txt"_s);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        QByteArray all;
-        all.reserve(5 * 1024 * 1024 + 100);
-        for (int i = 0; all.size() < 5 * 1024 * 1024; ++i)
-            all += "an LF-only line number " + QByteArray::number(i) + " of the file\n";
-        f.write(all);
-        return p;
-    }();
+    static const QString file = lfFile(true);
+    return file;
+}
+const QString& lfEndedFile()
+{
+    static const QString file = lfFile(false);
     return file;
 }
 
@@ -105,7 +120,7 @@ void keyClick(QWidget* w, Qt::Key key)
 
 void openDocument(const QString& file)
 {
-    strFileName = file;
+    SetFileName(file);
     OpenFile();
 }
 
@@ -198,7 +213,7 @@ void BM_Million_Save(benchmark::State& state)
     openDocument(millionLinesFile());
     const QString out = path(u"million-saved.txt"_s);
     for (auto _ : state) {
-        strFileName = out;
+        SetFileName(out);
         SaveCheck(kTrue, kTrue);
     }
     if (blnChanged != kFalse)
@@ -249,14 +264,43 @@ void BM_LongJapanese_KeyDownInLine(benchmark::State& state)
 }
 BENCHMARK(BM_LongJapanese_KeyDownInLine)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// --- 5 MB with LF line ends only: one line -------------------------------------
+// --- 5 MB LF-ended: some 100,000 lines --------------------------------------------
+
+// Under 0.3 s.
+void BM_LfEnded_Open(benchmark::State& state)
+{
+    for (auto _ : state)
+        openDocument(lfEndedFile());
+    if (vntLines.size() < 50'000 || udtTextForm.lineEnd != LineEnd::Lf)
+        state.SkipWithError("an LF-ended file must come in as its lines");
+    state.counters["lines"] = double(vntLines.size());
+    reportMemory(state);
+    reportDocumentHeap(state, lfEndedFile());
+}
+BENCHMARK(BM_LfEnded_Open)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LfEnded_Save(benchmark::State& state)
+{
+    openDocument(lfEndedFile());
+    const QString out = path(u"lf-ended-saved.txt"_s);
+    for (auto _ : state) {
+        SetFileName(out);
+        SaveCheck(kTrue, kTrue);
+    }
+    if (QFileInfo(out).size() != QFileInfo(lfEndedFile()).size())
+        state.SkipWithError("the saved file differs in size");
+    reportMemory(state);
+}
+BENCHMARK(BM_LfEnded_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- 5 MB with LFs inside one line (the file holds a CR) --------------------------
 
 void BM_LfOnly_Open(benchmark::State& state)
 {
     for (auto _ : state)
         openDocument(lfOnlyFile());
     if (vntLines.size() != 1)
-        state.SkipWithError("an LF-only file must come in as one line");
+        state.SkipWithError("LFs in a file with a CR must stay in one line");
     state.counters["rows"] = g_form->RowCount();
     reportMemory(state);
     reportDocumentHeap(state, lfOnlyFile());
@@ -291,7 +335,7 @@ void BM_LfOnly_Save(benchmark::State& state)
     openDocument(lfOnlyFile());
     const QString out = path(u"lf-saved.txt"_s);
     for (auto _ : state) {
-        strFileName = out;
+        SetFileName(out);
         SaveCheck(kTrue, kTrue);
     }
     reportMemory(state);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the document benchmarks and, in the same run and on the same files,
 # iconv decoding (CP932 -> UTF-16LE) and encoding (UTF-16LE -> CP932); prints
-# each figure beside its ratio to iconv and the target.
+# each figure beside its ratio to iconv and the target (the UTF-8 and the
+# LF-ended files against their own targets).
 #
 #   bench/compare_iconv.sh [BUILD_DIR]      (default /work/main/build)
 #
@@ -92,6 +93,8 @@ awk -F, -v dec32="${dec[32767]}" -v dec1m="${dec[1000000]}" \
       if (n == "BM_WriteLines/32767") { ref = null32; ref2 = enc32 }
       if (n == "BM_WriteLines/1000000") { ref = null1m; ref2 = enc1m; target = "<= 0.75" }
       if (n ~ /^BM_(Insert|Remove)Item/) target = "< 1 ms"
+      if (n == "BM_ReadLinesUtf8/1000000") target = sprintf("<= CP932 %.1f ms", best["BM_ReadLines/1000000"])
+      if (n == "BM_ReadLinesLf5MB") target = "< 300 ms"
       if (n ~ /^BM_DocumentMemory/) continue
       if (ref != "")
         printf "%-48s %12.3f %12.2f %8.2f  %s\n", n, best[n], ref, best[n] / ref, target

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +64,11 @@ private Q_SLOTS:
     void saveUnchangedWritesAgain();
     void saveAs_data();
     void saveAs();
+    void typedWordInTheFilesForm_data();
+    void typedWordInTheFilesForm();
+    void saveAsConverts_data();
+    void saveAsConverts();
+    void newDocumentIsCp932();
     void pathWithoutDotSavedWithTxt();
     void appendedNameExists_data();
     void appendedNameExists();
@@ -81,6 +87,7 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     void open(const QString& file);
     void edit(const QString& text);
+    void typeJapanese(const QString& word);
     Document document() const;
     frmMenu* menu() const { return frmMenu::instance(); }
     void skipIfDotInDir();
@@ -123,7 +130,7 @@ void tst_documentCommands::cleanupTestCase()
 
 void tst_documentCommands::open(const QString& file)
 {
-    strFileName = file;
+    SetFileName(file);
     OpenFile();
     QCOMPARE(strFileName, file);
     QCOMPARE(blnChanged, kFalse);
@@ -133,6 +140,17 @@ void tst_documentCommands::open(const QString& file)
 void tst_documentCommands::edit(const QString& text)
 {
     m_form->txtMain->setText(text);
+    QCOMPARE(blnChanged, kTrue);
+}
+
+// As a Japanese input method types: the composed word committed at the caret.
+void tst_documentCommands::typeJapanese(const QString& word)
+{
+    QInputMethodEvent preedit(word, {});
+    QApplication::sendEvent(m_form->txtMain, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(word);
+    QApplication::sendEvent(m_form->txtMain, &commit);
     QCOMPARE(blnChanged, kTrue);
 }
 
@@ -290,9 +308,13 @@ void tst_documentCommands::saveUnchangedWritesAgain()
     open(path(u"a.txt"_s));
     QVERIFY(writeBytes(path(u"a.txt"_s), "changed behind our back"));
 
+    // Changed since it was read: the user's word first, then written again.
+    MessageBoxScript::answer(platform::IDYES);
     menu()->mnuMenuSaveClick();
 
-    QVERIFY(MessageBoxScript::shown().isEmpty());
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].text,
+        path(u"a.txt"_s) + u" は他のプログラムによって変更されています。上書きしますか？"_s);
     QVERIFY(FileDialogScript::requests().isEmpty());
     QCOMPARE(readBytes(path(u"a.txt"_s)), QByteArray("a1\r\na2\r\n"));
 }
@@ -339,6 +361,115 @@ void tst_documentCommands::saveAs()
         QCOMPARE(document(), before);
         QVERIFY(!QFile::exists(path(u"new.txt"_s)));
     }
+}
+
+void tst_documentCommands::typedWordInTheFilesForm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("UTF-8, LF") << "一行目\n二行目\n"_ba
+                               << "日本語一行目\n二行目\n"_ba;
+    QTest::newRow("UTF-8 with its mark, CR LF") << "\xEF\xBB\xBF一\r\n"_ba
+                                                << "\xEF\xBB\xBF日本語一\r\n"_ba;
+    QTest::newRow("ASCII is CP932, LF") << "abc\n"_ba
+                                        << "\x93\xFA\x96\x7B\x8C\xEA"
+                                           "abc\n"_ba;
+    QTest::newRow("CP932, CR LF") << "\x88\xEA\r\n"_ba
+                                  << "\x93\xFA\x96\x7B\x8C\xEA\x88\xEA\r\n"_ba;
+    QTest::newRow("UTF-16 LE") << "\xFF\xFE\x00\x4E\n\0"_ba
+                               << "\xFF\xFE\xE5\x65\x2C\x67\x9E\x8a\x00\x4E\n\0"_ba;
+}
+
+// A word typed into a file is saved in the file's own encoding and line ends.
+void tst_documentCommands::typedWordInTheFilesForm()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    QVERIFY(writeBytes(path(u"a.txt"_s), bytes));
+    open(path(u"a.txt"_s));
+    typeJapanese(u"日本語"_s);
+    menu()->mnuMenuSaveClick();
+    QVERIFY(MessageBoxScript::shown().isEmpty());
+    QCOMPARE(readBytes(path(u"a.txt"_s)), saved);
+    QCOMPARE(blnChanged, kFalse);
+}
+
+void tst_documentCommands::saveAsConverts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("picked"); // encoding, line end; empty: as shown
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray cp932 = "\x95\x5C\r\n\x82\xA0\r\n"_ba;
+    QTest::newRow("CP932 CR LF to UTF-8 LF") << cp932 << QList<int> { 1, 1 } << "表\nあ\n"_ba;
+    QTest::newRow("UTF-8 LF to CP932 CR LF") << "表\nあ\n"_ba << QList<int> { 0, 0 } << cp932;
+    QTest::newRow("CP932 CR LF to UTF-8 with its mark")
+        << cp932 << QList<int> { 2, 0 } << "\xEF\xBB\xBF表\r\nあ\r\n"_ba;
+    QTest::newRow("UTF-8 with its mark to UTF-8 LF")
+        << "\xEF\xBB\xBF表\r\nあ\r\n"_ba << QList<int> { 1, 1 } << "表\nあ\n"_ba;
+    QTest::newRow("CP932 LF to CP932 CR LF") << "\x95\x5C\n\x82\xA0\n"_ba << QList<int> { 0, 0 } << cp932;
+    QTest::newRow("UTF-16 BE to UTF-8") << "\xFE\xFF\x88\x68\0\n\x30\x42\0\n"_ba << QList<int> { 1, 1 }
+                                        << "表\nあ\n"_ba;
+    QTest::newRow("UTF-16 BE as it is") << "\xFE\xFF\x88\x68\0\n\x30\x42\0\n"_ba << QList<int> {}
+                                        << "\xFE\xFF\x88\x68\0\n\x30\x42\0\n"_ba;
+    QTest::newRow("UTF-8 LF as it is") << "表\nあ\n"_ba << QList<int> {} << "表\nあ\n"_ba;
+}
+
+// Save as writes the chosen form, and the document keeps it: the next Save
+// writes it again without asking.
+void tst_documentCommands::saveAsConverts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, picked);
+    QFETCH(QByteArray, saved);
+    QVERIFY(writeBytes(path(u"a.txt"_s), bytes));
+    open(path(u"a.txt"_s));
+
+    FileDialogScript::answer(path(u"b.txt"_s), picked);
+    menu()->mnuMenuSaveasClick();
+    QCOMPARE(readBytes(path(u"b.txt"_s)), saved);
+    QCOMPARE(readBytes(path(u"a.txt"_s)), bytes);
+    QCOMPARE(strFileName, path(u"b.txt"_s));
+
+    TextForm form;
+    LineArray lines;
+    QVERIFY(mdlFunction::ReadLines(path(u"b.txt"_s), lines, &form).ok);
+    QCOMPARE(lines, (LineArray { u"表"_s, u"あ"_s }));
+    QCOMPARE(udtTextForm, form);
+    typeJapanese(u"表"_s);
+    menu()->mnuMenuSaveClick();
+    QCOMPARE(FileDialogScript::requests().size(), 1);
+    LineArray again;
+    TextForm formAgain;
+    QVERIFY(mdlFunction::ReadLines(path(u"b.txt"_s), again, &formAgain).ok);
+    QCOMPARE(again, (LineArray { u"表表"_s, u"あ"_s }));
+    QCOMPARE(formAgain, form);
+}
+
+// New and the start without a file are CP932 with CR LF; a cancelled Save
+// as keeps the form; opening takes each file's own.
+void tst_documentCommands::newDocumentIsCp932()
+{
+    QVERIFY(writeBytes(path(u"u.txt"_s), "表\n"_ba));
+    open(path(u"u.txt"_s));
+    QCOMPARE(udtTextForm, (TextForm { TextEncoding::Utf8, LineEnd::Lf }));
+    FileDialogScript::cancel();
+    menu()->mnuMenuSaveasClick();
+    QCOMPARE(udtTextForm, (TextForm { TextEncoding::Utf8, LineEnd::Lf }));
+    QCOMPARE(FileDialogScript::requests().last().choices[0].current, 1);
+
+    menu()->mnuMenuNewClick();
+    QCOMPARE(udtTextForm, TextForm());
+    edit(u"表"_s);
+    FileDialogScript::answer(path(u"n.txt"_s));
+    menu()->mnuMenuSaveClick();
+    QCOMPARE(FileDialogScript::requests().last().choices[0].current, 0);
+    QCOMPARE(FileDialogScript::requests().last().choices[1].current, 0);
+    QCOMPARE(readBytes(path(u"n.txt"_s)), "\x95\x5C\r\n"_ba);
+
+    QVERIFY(writeBytes(path(u"c.txt"_s), "a\r\n"_ba));
+    open(path(u"u.txt"_s));
+    open(path(u"c.txt"_s));
+    QCOMPARE(udtTextForm, TextForm());
 }
 
 void tst_documentCommands::pathWithoutDotSavedWithTxt()
@@ -547,7 +678,7 @@ void tst_documentCommands::unwritableSave()
     if (viaDialog)
         FileDialogScript::answer(target);
     else
-        strFileName = target;
+        SetFileName(target);
     edit(u"edited"_s);
     const Document before = document();
 
@@ -604,7 +735,7 @@ void tst_documentCommands::unreadableFile()
     ShowLineNumber();
     edit(u"edited"_s);
     if (command == u"reopen")
-        strFileName = bad; // the file it was opened from is no longer readable
+        SetFileName(bad); // the file it was opened from is no longer readable
     const Document before = document();
 
     MessageBoxScript::answer(command == u"reopen" ? platform::IDYES : platform::IDNO);

@@ -6,10 +6,11 @@
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
+#include "killedSaves.h"
 #include "menu/frmLine.h"
 #include "menu/frmMenu.h"
-#include "platform/commandLine.h"
-#include "platform/cp932.h"
+#include "platform/base/commandLine.h"
+#include "platform/base/cp932.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/sessionEnd.h"
@@ -65,23 +66,6 @@ struct Document {
 QStringList entries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-// The immutable attribute: the one way to make a file or a folder unwritable
-// that binds the superuser too. False when the file system has no such flag.
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 // Makes path unwritable for this process: permissions for a user, the
@@ -154,42 +138,6 @@ private:
     bool m_mounted = false;
     std::optional<FileSizeLimit> m_limit;
 };
-
-// One of the two documents the kill-while-saving test alternates between:
-// 50 MB on disk, every line different, so a mixture cannot pass for either.
-LineArray bigDocument(int which)
-{
-    constexpr int kLines = 500'000;
-    LineArray lines;
-    lines.reserve(kLines);
-    const QString fill(80, which == 0 ? u'a' : u'b');
-    for (int i = 0; i < kLines; ++i)
-        lines.append(QString::number(which) + u' ' + QString::number(i).rightJustified(9, u'0') + u' ' + fill
-                     + u"　漢字"_s);
-    return lines;
-}
-
-QByteArray bigDocumentBytes(int which)
-{
-    QByteArray out;
-    const LineArray lines = bigDocument(which);
-    for (const QString& line : lines)
-        out += platform::toCp932(line) + "\r\n";
-    return out;
-}
-
-// The child of the kill-while-saving test: saves the two documents over
-// path in turn until it is killed, saying "ready" once they are built.
-int saveLoop(const QString& path)
-{
-    const LineArray docs[2] = {bigDocument(0), bigDocument(1)};
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-    for (int i = 0;; i = 1 - i) {
-        if (!mdlFunction::WriteLines(path, docs[i]))
-            return 1;
-    }
-}
 
 } // namespace
 
@@ -285,7 +233,7 @@ Document tst_faults::document() const
 void tst_faults::editDocument(const QString& file)
 {
     vntLines = LineArray{u"一行目"_s, u"second"_s, u"三"_s};
-    strFileName = file;
+    SetFileName(file);
     intLine = 1;
     ShowLine(vntLines[1]);
     ShowLineNumber();
@@ -438,7 +386,7 @@ void tst_faults::unreadableReopen()
     const QString file = path(u"a.txt"_s);
     const QByteArray bytes = "a1\r\na2\r\na3\r\n";
     QVERIFY(writeBytes(file, bytes));
-    strFileName = file;
+    SetFileName(file);
     OpenFile();
     QCOMPARE(vntLines.size(), 3);
     editDocument(file);

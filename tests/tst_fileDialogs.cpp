@@ -1,8 +1,8 @@
 // The open and save dialogs (their real configuration, scripted answers) and
 // the properties view on a private session bus, with and without a file
 // manager on it.
-#include "core/mdlFunction.h"
 #include "fileBytes.h"
+#include "menu/fileDialogs.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/shell.h"
@@ -27,6 +27,8 @@
 
 using namespace Qt::StringLiterals;
 using platform::FileDialogRequest;
+
+Q_DECLARE_METATYPE(TextForm)
 namespace FileDialogScript = platform::FileDialogScript;
 
 namespace {
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void speaksJapanese();
     void scriptedAnswers_data();
     void scriptedAnswers();
+    void saveDialogOffersForm_data();
+    void saveDialogOffersForm();
     void propertiesWithoutFileManager();
     void propertiesOfMissingFile();
     void propertiesFromFileManager();
@@ -313,6 +317,83 @@ void tst_fileDialogs::scriptedAnswers()
     QCOMPARE(r.proposedName, save ? u"untitled.txt"_s : QString());
 }
 
+void tst_fileDialogs::saveDialogOffersForm_data()
+{
+    QTest::addColumn<TextForm>("form"); // the document's
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<int>>("picked"); // empty: the user leaves the choices
+    QTest::addColumn<QStringList>("encodings");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<TextForm>("result");
+
+    const QStringList three { u"Shift_JIS (CP932)"_s, u"UTF-8"_s, u"UTF-8 (BOM付き)"_s };
+    const TextForm cp932;
+    const TextForm utf8Lf { TextEncoding::Utf8, LineEnd::Lf };
+    const TextForm utf16Be { TextEncoding::Utf16Be, LineEnd::CrLf };
+    QTest::newRow("new document, left as shown")
+        << cp932 << u"/tmp/a.txt"_s << QList<int> {} << three << QList<int> { 0, 0 } << cp932;
+    QTest::newRow("CP932 to UTF-8 with LF")
+        << cp932 << u"/tmp/a.txt"_s << QList<int> { 1, 1 } << three << QList<int> { 0, 0 } << utf8Lf;
+    QTest::newRow("UTF-8 LF starts at its form")
+        << utf8Lf << u"/tmp/a.txt"_s << QList<int> {} << three << QList<int> { 1, 1 } << utf8Lf;
+    QTest::newRow("UTF-8 to the marked form, CR LF")
+        << utf8Lf << u"/tmp/a.txt"_s << QList<int> { 2, 0 } << three << QList<int> { 1, 1 }
+        << TextForm { TextEncoding::Utf8Bom, LineEnd::CrLf };
+    QTest::newRow("UTF-16 is offered as it is")
+        << utf16Be << u"/tmp/a.txt"_s << QList<int> {} << three + QStringList { u"UTF-16 BE"_s } << QList<int> { 3, 0 }
+        << utf16Be;
+    QTest::newRow("UTF-16 to CP932") << utf16Be << u"/tmp/a.txt"_s << QList<int> { 0, 1 }
+                                     << three + QStringList { u"UTF-16 BE"_s } << QList<int> { 3, 0 }
+                                     << TextForm { TextEncoding::Cp932, LineEnd::Lf };
+    QTest::newRow("cancelled, the form stays")
+        << utf8Lf << QString() << QList<int> { 0, 0 } << three << QList<int> { 1, 1 } << utf8Lf;
+}
+
+void tst_fileDialogs::saveDialogOffersForm()
+{
+    QFETCH(TextForm, form);
+    QFETCH(QString, answer);
+    QFETCH(QList<int>, picked);
+    QFETCH(QStringList, encodings);
+    QFETCH(QList<int>, shown);
+    QFETCH(TextForm, result);
+
+    QWidget owner;
+    FileDialogScript::answer(answer, picked);
+    TextForm chosen = form;
+    QCOMPARE(mdlFunction::SaveDialog(&owner, u"untitled.txt"_s, kFilter, u"名前をつけて保存"_s, &chosen), answer);
+    QCOMPARE(chosen, result);
+
+    QCOMPARE(FileDialogScript::requests().size(), 1);
+    const FileDialogRequest request = FileDialogScript::requests()[0];
+    QCOMPARE(request.choices.size(), 2);
+    QCOMPARE(request.choices[0].label, u"文字コード:"_s);
+    QCOMPARE(request.choices[0].options, encodings);
+    QCOMPARE(request.choices[1].label, u"改行:"_s);
+    QCOMPARE(request.choices[1].options, (QStringList { u"CR LF"_s, u"LF"_s }));
+    QCOMPARE((QList<int> { request.choices[0].current, request.choices[1].current }), shown);
+
+    // The real dialog shows the same lists in its own layout, starting at
+    // the document's form, and hands back what the user picks.
+    const auto dialog = platform::makeFileDialog(request);
+    dialog->show();
+    for (int i = 0; i < 2; ++i) {
+        auto* box = dialog->findChild<QComboBox*>(u"choice"_s + QString::number(i));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->currentIndex(), shown[i]);
+        QCOMPARE(box->count(), request.choices[i].options.size());
+        QCOMPARE(box->itemText(box->count() - 1), request.choices[i].options.last());
+        const auto labels = dialog->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+            [&](QLabel* l) { return l->buddy() == box && l->text() == request.choices[i].label && l->isVisible(); }));
+        if (!picked.isEmpty())
+            box->setCurrentIndex(picked[i]);
+    }
+    QCOMPARE(platform::chosenOptions(*dialog), picked.isEmpty() ? shown : picked);
+    dialog->close();
+}
+
 void tst_fileDialogs::propertiesWithoutFileManager()
 {
     if (!QDBusConnection::sessionBus().isConnected())
@@ -321,7 +402,7 @@ void tst_fileDialogs::propertiesWithoutFileManager()
     QVERIFY(writeBytes(file, "hello"));
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QWidget owner;
-    mdlFunction::ShowProperties(&owner, file);
+    mdlFunction::ShowProperties(&owner, file, u"文字コード: UTF-8 / 改行: LF"_s);
     QVERIFY(!propertiesWindow()); // the bus is asked first, without waiting
     QTRY_VERIFY(propertiesWindow());
     QWidget* w = propertiesWindow();
@@ -331,6 +412,7 @@ void tst_fileDialogs::propertiesWithoutFileManager()
     QVERIFY(texts.contains(m_dir.path()));
     QVERIFY(texts.contains(u"5 バイト"_s));
     QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith(u"rw-r-----"); }));
+    QVERIFY(texts.contains(u"文字コード: UTF-8 / 改行: LF"_s));
     w->close();
     QTRY_VERIFY(!propertiesWindow());
 }

@@ -1,12 +1,14 @@
 // The go-to-line dialog: its form, the line-number rule, the jump, and the
 // ways out that change nothing. Driven inside its modal loop through
 // frmLine::shownHook; message boxes are scripted.
+#include "core/lineNumberInput.h"
 #include "core/mdlPublic.h"
 #include "menu/frmLine.h"
 #include "menu/frmMenu.h"
-#include "menu/lineNumberInput.h"
 #include "platform/messageBox.h"
+#include "platform/tray.h"
 #include "platform/twips.h"
+#include "window/clsIconTray.h"
 #include "window/frmMain.h"
 
 #include <QAction>
@@ -15,6 +17,10 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +67,14 @@ private Q_SLOTS:
     void waysOut_data();
     void waysOut();
     void freshAtEveryOpening();
+    void placeOnScreen_data();
+    void placeOnScreen();
+    void labelFits_data();
+    void labelFits();
+    void noDropDown();
+    void neverLeftMinimised();
+    void trayPressBringsItForward_data();
+    void trayPressBringsItForward();
 
 private:
     // N lines "L1".."LN", line `current` (1-based) shown with unsaved text.
@@ -360,6 +374,160 @@ void tst_frmLine::freshAtEveryOpening()
     }));
     QVERIFY(second.isNull()); // destroyed when closed
     QCOMPARE(m_form->findChildren<frmLine*>().size(), 0);
+}
+
+void tst_frmLine::placeOnScreen_data()
+{
+    QTest::addColumn<int>("edge"); // 0 none, 1 top, 2 right, 3 bottom
+    QTest::newRow("mid-screen") << 0;
+    QTest::newRow("at the top edge") << 1;
+    QTest::newRow("past the right edge") << 2;
+    QTest::newRow("at the bottom edge") << 3;
+}
+
+// Centred on the strip, frame included, but never off the screen: next to an
+// edge it moves along the other axis only.
+void tst_frmLine::placeOnScreen()
+{
+    QFETCH(int, edge);
+    load(5, 1);
+    const QRect room = m_form->screen()->availableGeometry();
+    const QPoint before = m_form->pos();
+    const auto back = qScopeGuard([&] { m_form->move(before); });
+    const QPoint mid = room.center() - QPoint(m_form->width() / 2, 0);
+    const QPoint at[] = { mid, { mid.x(), room.top() }, { room.right() - m_form->width() / 3, mid.y() },
+        { mid.x(), room.bottom() - m_form->height() + 1 } };
+    m_form->move(at[edge]);
+    QCoreApplication::processEvents();
+    const QRect strip = m_form->frameGeometry();
+    QVERIFY(open([&](frmLine& d) {
+        const QRect frame = d.frameGeometry();
+        QVERIFY2(room.contains(frame), qPrintable(u"%1,%2 %3x%4"_s.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        if (edge != 2)
+            QVERIFY(qAbs(frame.center().x() - strip.center().x()) <= 1);
+        if (edge == 0 || edge == 2)
+            QVERIFY(qAbs(frame.center().y() - strip.center().y()) <= 1);
+        if (edge == 1)
+            QCOMPARE(frame.top(), room.top());
+        if (edge == 3)
+            QCOMPARE(frame.bottom(), room.bottom());
+        if (edge == 2)
+            QCOMPARE(frame.right(), room.right());
+    }));
+}
+
+void tst_frmLine::labelFits_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("1") << 1;
+    QTest::newRow("25") << 25;
+    QTest::newRow("120000") << 120000;
+    QTest::newRow("10000000") << 10000000;
+}
+
+// The range never runs into the field: the dialog widens as the label needs,
+// field and buttons keeping their places from its right edge.
+void tst_frmLine::labelFits()
+{
+    QFETCH(int, lines);
+    mdlPublic::ResetState();
+    mdlPublic::vntLines = LineArray(lines);
+    mdlPublic::ShowLine(QString());
+    QVERIFY(open([&](frmLine& d) {
+        const int gap = platform::twipsToPixels(120);
+        QCOMPARE(d.lblLineMax->text(), u"行番号(1～%1):"_s.arg(lines));
+        QVERIFY(d.lblLineMax->width() >= d.lblLineMax->sizeHint().width());
+        QVERIFY2(d.lblLineMax->geometry().right() + gap < d.cmbLine->x(), qPrintable(d.lblLineMax->text()));
+        const int widened = d.width() - platform::twipsToPixels(2790);
+        QVERIFY(widened >= 0);
+        QCOMPARE(d.width(), d.minimumWidth());
+        QCOMPARE(d.width(), d.maximumWidth());
+        QCOMPARE(d.width() - (d.cmbLine->geometry().right() + 1), platform::twipsToPixels(2790 - 2655));
+        QCOMPARE(d.cmdOK->geometry().right(), d.cmbLine->geometry().right());
+        QCOMPARE(d.cmdOK->x() - d.cmdCancel->x(), platform::twipsToPixels(1740 - 780));
+        // No wider than the label needs.
+        if (widened > 0)
+            QCOMPARE(d.cmbLine->x(), d.lblLineMax->geometry().right() + 1 + gap);
+    }));
+}
+
+// The designed simple combo: the field alone, no arrow, no list to open.
+void tst_frmLine::noDropDown()
+{
+    load(5, 1);
+    QVERIFY(open([&](frmLine& d) {
+        // The entry field takes the whole width but the frame, and the field
+        // looks the same at its right end as in its middle.
+        QVERIFY2(d.cmbLine->lineEdit()->width() >= d.cmbLine->width() - 6,
+                 qPrintable(u"%1 of %2"_s.arg(d.cmbLine->lineEdit()->width()).arg(d.cmbLine->width())));
+        const QImage field = d.cmbLine->grab().toImage();
+        const int y = field.height() / 2;
+        for (int x = field.width() / 2; x < field.width() - 4; ++x)
+            QVERIFY2(field.pixel(x, y) == field.pixel(field.width() / 4, y), qPrintable(QString::number(x)));
+        QTest::keyClick(d.cmbLine, Qt::Key_F4);
+        QTest::keyClick(d.cmbLine, Qt::Key_Down, Qt::AltModifier);
+        QTest::mouseClick(d.cmbLine, Qt::LeftButton, {}, QPoint(d.cmbLine->width() - 3, d.cmbLine->height() / 2));
+        QCoreApplication::processEvents();
+        QVERIFY(!d.cmbLine->view()->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QCOMPARE(QApplication::activeModalWidget(), &d);
+    }));
+}
+
+// Window managers that ignore the hints give the dialog a minimise button;
+// a modal dialog left minimised would hold the strip with nothing to show.
+void tst_frmLine::neverLeftMinimised()
+{
+    load(5, 1);
+    bool restored = false;
+    QVERIFY(open([&](frmLine& d) {
+        d.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!d.isMinimized());
+        QVERIFY(d.isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        restored = true;
+    }));
+    QVERIFY(restored);
+}
+
+void tst_frmLine::trayPressBringsItForward_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left") << 1;
+    QTest::newRow("right: no menu over the dialog") << 2;
+}
+
+// The tray icon is not held by the dialog: a press brings the dialog forward,
+// minimised or behind another window.
+void tst_frmLine::trayPressBringsItForward()
+{
+    QFETCH(int, button);
+    load(5, 1);
+    platform::TrayScript::enable(true);
+    const auto untray = qScopeGuard([] { platform::TrayScript::reset(); });
+    m_form->objIconTray = std::make_unique<clsIconTray>();
+    m_form->objIconTray->AddIconTray(m_form->hWnd(), m_form->hIcon(), u"(無題)"_s);
+    const auto noIcon = qScopeGuard([this] { m_form->objIconTray.reset(); });
+    int menus = 0;
+    QMenu* menu = frmMenu::instance()->mnuMenu;
+    const QMetaObject::Connection counting = connect(menu, &QMenu::aboutToShow, this, [&] {
+        ++menus;
+        QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
+    bool forward = false;
+    QVERIFY(open([&](frmLine& d) {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        platform::TrayScript::activate(m_form->hWnd(), button);
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        QVERIFY(!d.isMinimized());
+        forward = true;
+    }));
+    disconnect(counting);
+    QVERIFY(forward);
+    QCOMPARE(menus, 0);
 }
 
 QTEST_MAIN(tst_frmLine)

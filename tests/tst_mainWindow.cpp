@@ -4,11 +4,14 @@
 #include "menu/frmMenu.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
+#include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -58,6 +61,7 @@ private Q_SLOTS:
         form = std::make_unique<frmMain>();
         form->objIconTray = std::make_unique<clsIconTray>();
         form->objIconTray->AddIconTray(form->hWnd(), form->hIcon(), u"(無題)"_s);
+        form->KeepTrayTipCurrent();
         form->setLeft(1500);
         form->setTop(1500);
         form->show();
@@ -87,7 +91,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(QString, tip);
-        mdlPublic::strFileName = fileName;
+        mdlPublic::SetFileName(fileName);
         const quint32 icon = form->objIconTray->hIcon;
         // Hovering as the tray reports it, and a middle press: both refresh.
         for (int button : { 0, 4 }) {
@@ -115,7 +119,7 @@ private Q_SLOTS:
 
     void rightPressOnTheIconPopsTheMenu()
     {
-        mdlPublic::strFileName = u"/tmp/notes.txt"_s;
+        mdlPublic::SetFileName(u"/tmp/notes.txt"_s);
         form->hide();
         platform::TrayScript::activate(form->hWnd(), 2);
         QCOMPARE(menusShown, 1);
@@ -149,20 +153,39 @@ private Q_SLOTS:
     void lineNumberDragMoves_data()
     {
         QTest::addColumn<Qt::MouseButton>("button");
-        QTest::newRow("left") << Qt::LeftButton;
-        QTest::newRow("middle") << Qt::MiddleButton;
+        QTest::addColumn<bool>("windowManagerMoves"); // it takes a move it is asked for
+        QTest::addColumn<bool>("askedWindowManager");
+        QTest::newRow("left, the window manager moves") << Qt::LeftButton << true << true;
+        QTest::newRow("left, the window manager refuses") << Qt::LeftButton << false << true;
+        // Its move is a left-button move and would outlast the release.
+        QTest::newRow("middle") << Qt::MiddleButton << true << false;
+        QTest::newRow("back button") << Qt::BackButton << true << false;
     }
 
     void lineNumberDragMoves()
     {
         QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, windowManagerMoves);
+        QFETCH(bool, askedWindowManager);
+        static bool s_moves;
+        static int s_asked;
+        s_moves = windowManagerMoves;
+        s_asked = 0;
+        platform::systemMoveHook = [](QWidget*) {
+            ++s_asked;
+            return s_moves;
+        };
+        const auto unhook = qScopeGuard([] { platform::systemMoveHook = nullptr; });
         const QPoint start = form->pos();
         const QPoint local(5, 5);
         const QPoint global = form->lblLine->mapToGlobal(local);
         QCursor::setPos(global);
         QTest::mousePress(form->lblLine, button, {}, local);
         QCOMPARE(menusShown, 0);
-        // The offscreen window system refuses a system move: ours follows.
+        QCOMPARE(s_asked, askedWindowManager ? 1 : 0);
+        if (askedWindowManager && windowManagerMoves)
+            return; // the window manager has it until the release
+        // Our own move follows the pointer and ends at the release.
         auto move = [&](QPoint delta, QEvent::Type type, Qt::MouseButtons held) {
             const QPoint g = global + delta;
             QMouseEvent e(type, form->lblLine->mapFromGlobal(g), g, button, held, {});
@@ -260,6 +283,42 @@ private Q_SLOTS:
         const QFontMetrics fm(form->lblUD[0]->font());
         QVERIFY2(rows[0] >= fm.tightBoundingRect(u"u"_s).height() - 1, qPrintable(QString::number(rows[0])));
         QVERIFY2(rows[1] >= fm.tightBoundingRect(u"d"_s).height() - 1, qPrintable(QString::number(rows[1])));
+    }
+
+    // A screen that goes, shrinks or comes takes the start-up's rule along:
+    // a strip that no screen shows any more is moved onto the nearest one.
+    void screensChanging_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("geometry changed") << 0;
+        QTest::newRow("available geometry changed") << 1;
+        QTest::newRow("screen added") << 2;
+        QTest::newRow("screen removed") << 3;
+    }
+
+    void screensChanging()
+    {
+        QFETCH(int, signal);
+        form->Form_Load();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen->availableGeometry();
+        // Where a screen to the right used to be.
+        form->setLeft(float(platform::pixelsToTwips(area.right() + 500)));
+        form->setTop(1500);
+        const float width = form->Width();
+        QCoreApplication::processEvents();
+        QVERIFY(!area.intersects(form->geometry()));
+        switch (signal) {
+        case 0: Q_EMIT screen->geometryChanged(screen->geometry()); break;
+        case 1: Q_EMIT screen->availableGeometryChanged(area); break;
+        case 2: Q_EMIT qApp->screenAdded(screen); break;
+        default: Q_EMIT qApp->screenRemoved(screen); break;
+        }
+        QTRY_VERIFY(area.contains(form->geometry()));
+        QCOMPARE(form->geometry().right(), area.right());
+        QCOMPARE(form->Width(), width);
+        QCOMPARE(form->Top(), 1500.0f);
+        QCOMPARE(form->Left(), float(platform::pixelsToTwips(form->x())));
     }
 
     void labelsSendUpAndDown()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void editorToldTheEncoding();
     void editorWithoutEditor();
     void editorGetsPathAsOneArgument();
+    void focusBackWhenTheyClose_data();
+    void focusBackWhenTheyClose();
     void exitCancelled();
     void exitFromTheOpenMenu();
 
@@ -198,7 +201,7 @@ void tst_menu::caption()
     QFETCH(QString, fileName);
     QFETCH(QString, shown);
     QFETCH(bool, enabled);
-    strFileName = fileName;
+    SetFileName(fileName);
     menu()->mnuMenu_Click();
     QAction* item = menu()->mnuMenuFilename;
     QCOMPARE(item->isEnabled(), enabled);
@@ -208,11 +211,11 @@ void tst_menu::caption()
 
 void tst_menu::captionRefreshedOnOpening()
 {
-    strFileName = u"/x/first.txt"_s;
+    SetFileName(u"/x/first.txt"_s);
     menu()->mnuMenu->popup(QPoint(10, 10));
     QCOMPARE(menu()->mnuMenuFilename->text(), u"first.txt"_s);
     menu()->mnuMenu->hide();
-    strFileName.clear();
+    SetFileName(QString());
     menu()->mnuMenu->popup(QPoint(10, 10));
     QCOMPARE(menu()->mnuMenuFilename->text(), u"(無題)"_s);
     QVERIFY(!menu()->mnuMenuFilename->isEnabled());
@@ -273,10 +276,19 @@ void tst_menu::properties()
 {
     menu()->mnuMenuFilename_Click();
     QVERIFY(ShellScript::propertiesShown().isEmpty());
-    strFileName = path(u"a b.txt"_s);
+    SetFileName(path(u"a b.txt"_s));
     menu()->mnuMenu_Click(); // opening the menu enables the item
     menu()->mnuMenuFilename->trigger();
     QCOMPARE(ShellScript::propertiesShown(), QStringList { path(u"a b.txt"_s) });
+    QCOMPARE(ShellScript::propertiesDetails(), QStringList { u"文字コード: Shift_JIS (CP932) / 改行: CR LF"_s });
+
+    // The form the document's file was read in.
+    QVERIFY(writeBytes(path(u"u.txt"_s), "\xEF\xBB\xBF表\n"));
+    SetFileName(path(u"u.txt"_s));
+    OpenFile();
+    menu()->mnuMenu_Click();
+    menu()->mnuMenuFilename->trigger();
+    QCOMPARE(ShellScript::propertiesDetails().last(), u"文字コード: UTF-8 (BOM付き) / 改行: LF"_s);
 }
 
 void tst_menu::editorCommandLine_data()
@@ -296,7 +308,7 @@ void tst_menu::editorCommandLine()
 {
     QFETCH(QString, fileName);
     QFETCH(QStringList, arguments);
-    strFileName = fileName;
+    SetFileName(fileName);
     menu()->mnuMenuMemo->trigger();
     QVERIFY(MessageBoxScript::shown().isEmpty()); // unchanged: nothing to ask
     QCOMPARE(ShellScript::started().size(), 1);
@@ -322,7 +334,7 @@ void tst_menu::editorAfterSaveQuestion()
     const QString file = path(u"memo.txt"_s);
     if (titled) {
         QVERIFY(writeBytes(file, "saved\r\n"));
-        strFileName = file;
+        SetFileName(file);
         OpenFile();
     } else {
         FileDialogScript::answer(file);
@@ -363,7 +375,7 @@ void tst_menu::editorToldTheEncoding()
     QFETCH(QStringList, arguments);
     QFile::remove(m_bin.filePath(u"mousepad"_s));
     writeFakeEditor(m_bin.path(), editor, m_dir->filePath(u"args"_s));
-    strFileName = fileName;
+    SetFileName(fileName);
     menu()->mnuMenuMemo_Click();
     QFile::remove(m_bin.filePath(editor));
     QCOMPARE(ShellScript::started().size(), 1);
@@ -374,7 +386,7 @@ void tst_menu::editorToldTheEncoding()
 void tst_menu::editorWithoutEditor()
 {
     QFile::remove(m_bin.filePath(u"mousepad"_s));
-    strFileName.clear();
+    SetFileName(QString());
     menu()->mnuMenuMemo_Click(); // nothing to start, nothing said
     QVERIFY(ShellScript::started().isEmpty());
     QVERIFY(MessageBoxScript::shown().isEmpty());
@@ -382,7 +394,7 @@ void tst_menu::editorWithoutEditor()
     writeFakeEditor(m_bin.path(), u"xdg-open"_s, m_dir->filePath(u"args"_s));
     menu()->mnuMenuMemo_Click(); // the opener needs a file
     QVERIFY(ShellScript::started().isEmpty());
-    strFileName = u"/tmp/a.txt"_s;
+    SetFileName(u"/tmp/a.txt"_s);
     menu()->mnuMenuMemo_Click();
     QCOMPARE(ShellScript::started().size(), 1);
     QCOMPARE(ShellScript::started()[0].program, m_bin.filePath(u"xdg-open"_s));
@@ -396,11 +408,48 @@ void tst_menu::editorGetsPathAsOneArgument()
     ShellScript::reset();
     const QString odd = path(u"my \"odd\" $HOME `x` name.txt"_s);
     QVERIFY(writeBytes(odd, "x\r\n"));
-    strFileName = odd;
+    SetFileName(odd);
     menu()->mnuMenuMemo_Click();
     const QString args = m_dir->filePath(u"args"_s);
     QTRY_VERIFY(QFile::exists(args) && readBytes(args).endsWith('\n'));
     QCOMPARE(QString::fromLocal8Bit(readBytes(args)), odd + u'\n');
+}
+
+void tst_menu::focusBackWhenTheyClose_data()
+{
+    QTest::addColumn<bool>("editor"); // else our properties window
+    QTest::newRow("properties window") << false;
+    QTest::newRow("text editor") << true;
+}
+
+// The window manager may keep the taskbar-less strip out of its focus order:
+// when a window of ours or the editor goes, the strip takes the keys.
+void tst_menu::focusBackWhenTheyClose()
+{
+    QFETCH(bool, editor);
+    ShellScript::reset();
+    const QString file = path(u"memo.txt"_s);
+    QVERIFY(writeBytes(file, "x\r\n"));
+    SetFileName(file);
+    if (editor) {
+        // Standing in for the editor's window (the offscreen platform names
+        // no active window, as a window manager does once it has gone).
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        menu()->mnuMenuMemo_Click();
+        QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+    } else {
+        QPointer<QWidget> props = platform::showPropertiesWindow(m_form.get(), file);
+        QVERIFY(props);
+        props->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(props));
+        props->close();
+        QTRY_VERIFY(!props);
+    }
+    QTRY_COMPARE(QApplication::activeWindow(), m_form.get());
+    QCOMPARE(QApplication::focusWidget(), m_form->txtMain);
 }
 
 void tst_menu::exitCancelled()

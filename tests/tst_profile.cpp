@@ -1,8 +1,8 @@
 // The profile-file stand-in: what a read finds, what a write changes and
 // keeps, cutting to the caller's buffer, damaged files and failed writes.
-#include "platform/profile.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
+#include "platform/base/profile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,6 +12,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using platform::FindProfileValue;
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void refusedWritesLeaveTheFile();
     void failedWriteLeavesTheOldFile();
     void specialFileIsNeitherReadNorReplaced();
+    void twoWritersLoseNoKeys();
+    void severalKeysAllOrNone();
 
 private:
     QTemporaryDir dir;
@@ -298,8 +301,9 @@ void tst_profile::firstWriteCreatesFolderAndFile()
     QVERIFY(WritePrivateProfileString("settings", "width", "6000", path));
     QCOMPARE(readBytes(path), "[Settings]\nWidth=6000\nTop=0\n"_ba);
     QCOMPARE(get(path, "Settings", "Width", "d"), "6000"_ba);
-    // Only the file is left: no temporary file beside it.
-    QCOMPARE(QDir(dir.filePath(u"a/b"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"Quillex.ini"_s});
+    // Only the file and its lock file are left: no temporary file beside it.
+    QCOMPARE(QDir(dir.filePath(u"a/b"_s)).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { u"Quillex.ini"_s, u"Quillex.ini.lock"_s }));
 }
 
 void tst_profile::writeKeepsPermissions()
@@ -353,7 +357,8 @@ void tst_profile::failedWriteLeavesTheOldFile()
     limit.lift();
     QVERIFY(!ok);
     QCOMPARE(readBytes(path), old);
-    QCOMPARE(QDir(dir.path()).entryList({u"full.ini*"_s}, QDir::Files | QDir::Hidden), QStringList{u"full.ini"_s});
+    QCOMPARE(QDir(dir.path()).entryList({ u"full.ini*"_s }, QDir::Files | QDir::Hidden),
+        (QStringList { u"full.ini"_s, u"full.ini.lock"_s }));
 }
 
 void tst_profile::specialFileIsNeitherReadNorReplaced()
@@ -369,6 +374,58 @@ void tst_profile::specialFileIsNeitherReadNorReplaced()
     QCOMPARE(get(folder, "Settings", "Width", "d"), "d"_ba);
     QVERIFY(!WritePrivateProfileString("Settings", "Width", "1", folder));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+// Two instances writing at once: every key of both arrives, none is lost
+// between one's read and the other's replace.
+void tst_profile::twoWritersLoseNoKeys()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Quillex.ini"_s);
+    auto writer = [&path](char who) {
+        for (int i = 0; i < 200; ++i) {
+            const QByteArray key = who + QByteArray::number(i);
+            QVERIFY(WritePrivateProfileString("Settings", key, "v" + key, path));
+        }
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    int found = 0;
+    for (char who : { 'a', 'b' }) {
+        for (int i = 0; i < 200; ++i) {
+            const QByteArray key = who + QByteArray::number(i);
+            found += get(path, "Settings", key, "<lost>") == "v" + key;
+        }
+    }
+    QCOMPARE(found, 400);
+}
+
+// The shutdown's keys go in one replace: two strips closing together leave
+// one's keys or the other's, never a mixture; a key that cannot be written
+// writes none of them.
+void tst_profile::severalKeysAllOrNone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Quillex.ini"_s);
+    auto writer = [&path](const QByteArray& value) {
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(platform::WritePrivateProfileStrings(
+                "Settings", { { "Width", value }, { "Top", value }, { "Left", value } }, path));
+    };
+    std::thread a(writer, "1111");
+    std::thread b(writer, "2222");
+    a.join();
+    b.join();
+    const QByteArray width = get(path, "Settings", "Width", "d");
+    QVERIFY(width == "1111" || width == "2222");
+    QCOMPARE(get(path, "Settings", "Top", "d"), width);
+    QCOMPARE(get(path, "Settings", "Left", "d"), width);
+
+    const QByteArray before = readBytes(path);
+    QVERIFY(!platform::WritePrivateProfileStrings("Settings", { { "LastFile", "a\nb" }, { "LastLine", "3" } }, path));
+    QCOMPARE(readBytes(path), before);
 }
 
 QTEST_GUILESS_MAIN(tst_profile)

@@ -3,7 +3,8 @@
 #include "core/mdlFunction.h"
 #include "core/mdlPublic.h"
 #include "menu/frmMenu.h"
-#include "platform/commandLine.h"
+#include "platform/application.h"
+#include "platform/base/commandLine.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/tray.h"
@@ -107,6 +108,18 @@ private Q_SLOTS:
         QCOMPARE(form->lblUD[1]->Top(), 75.0f);
         QCOMPARE(form->lblUD[0]->y(), platform::twipsToPixels(-45));
         QVERIFY(!QFile::exists(ini()));
+    }
+
+    // Without a file the document is CP932 with CR LF; a named file brings its own form.
+    void startsInTheFilesForm()
+    {
+        mdlPublic::udtTextForm = { TextEncoding::Utf16Be, LineEnd::Lf };
+        load();
+        QCOMPARE(mdlPublic::udtTextForm, TextForm());
+        frmMenu::Unload();
+        form = std::make_unique<frmMain>();
+        load(file(u"u.txt"_s, "表\n"));
+        QCOMPARE(mdlPublic::udtTextForm, (TextForm { TextEncoding::Utf8, LineEnd::Lf }));
     }
 
     void upDownSetting_data()

@@ -52,6 +52,30 @@ private Q_SLOTS:
         platform::TrayScript::reset();
     }
 
+    // Shown again (from the tray's menu), the strip takes the keys: the
+    // window manager would leave them to no one.
+    void shownStripTakesTheKeys_data()
+    {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::newRow("hidden, then normal") << QList<int> { 2, 0 };
+        QTest::newRow("hidden, then on top") << QList<int> { 2, 1 };
+        QTest::newRow("shown, then on top") << QList<int> { 0, 1 };
+    }
+
+    void shownStripTakesTheKeys()
+    {
+        QFETCH(QList<int>, clicks);
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        for (int i : clicks)
+            menu->mnuMenuWindowSubClick(qint16(i));
+        QVERIFY(form->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), form.get());
+        QCOMPARE(QApplication::focusWidget(), form->txtMain);
+    }
+
     void windowModes_data()
     {
         QTest::addColumn<QList<int>>("clicks");

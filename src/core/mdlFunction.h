@@ -1,15 +1,17 @@
-// Shared routines: the line array, text files, the settings file, the file
-// dialogs and the properties view.
+// Shared routines: the line array, text files and the settings file (the file
+// dialogs and the properties view are in menu/fileDialogs.h).
 #pragma once
 
 #include "core/mdlPublic.h"
+#include "core/textForm.h"
+#include "platform/base/fileReplace.h"
+#include "platform/base/ioResult.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
-
-class QWidget;
 
 namespace mdlFunction {
 
@@ -31,19 +33,31 @@ void InsertItems(LineArray& lines, LineArray values, int index);
 // the array, before anything changes.
 void RemoveItem(LineArray& lines, int index);
 
-// What a file operation reports: ok, or the system's reason for the failure.
-struct IoResult {
-    bool ok = true;
-    QString reason;
-    explicit operator bool() const { return ok; }
-    static IoResult failure(QString why) { return {false, std::move(why)}; }
-};
+// What a file operation reports (platform/base/ioResult.h).
+using platform::IoResult;
 
-// Reads every line of the file into lines; on failure lines stay as they were.
-IoResult ReadLines(const QString& path, LineArray& lines);
-// Writes every line with CR LF after it, through a temporary file renamed
-// over the target, so a failed write leaves the old file untouched.
-IoResult WriteLines(const QString& path, const LineArray& lines);
+// The lines of a file's bytes and their form; on failure lines and form stay
+// as they were.
+IoResult SplitLines(const QByteArray& bytes, LineArray& lines, TextForm* form = nullptr);
+// Reads every line of the file into lines and tells the file's form; on
+// failure lines and form stay as they were. identity (when given) takes the
+// identity of the file read.
+IoResult ReadLines(
+    const QString& path, LineArray& lines, TextForm* form = nullptr, platform::FileIdentity* identity = nullptr);
+// Writes every line in the form (its mark first, its line end after every
+// line) by platform::replaceFile, so a failed write or a kill leaves the old
+// file whole; written (when given) takes the new file's identity.
+IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm& form = TextForm(),
+    platform::FileIdentity* written = nullptr);
+
+// Where lines hold characters that code page 932 cannot hold (they would be
+// written as "?"): up to most distinct ones, in order, and the index of the
+// line of the first. Empty when every character can be written.
+struct LostCharacters {
+    QStringList characters;
+    int firstLine = -1;
+};
+LostCharacters CharactersCp932Loses(const LineArray& lines, int most = 10);
 
 // The settings file: Quillex.ini in $XDG_CONFIG_HOME (default ~/.config).
 QString SettingsPath();
@@ -51,12 +65,8 @@ QString SettingsPath();
 QString GetIni(const QString& file, const QString& section, const QString& key, const QString& def);
 // Writes one value; false when the file could not be written.
 bool WriteIni(const QString& file, const QString& section, const QString& key, const QString& value);
-
-// File dialogs: the full path chosen, or "" for Cancel or failure. filter is
-// description/pattern pairs separated by NUL characters.
-QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& title);
-QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title);
-// Shows the file's properties without blocking and without any error.
-void ShowProperties(QWidget* hwndOwner, const QString& path);
+// Writes the values of several keys in one replace of the file: all of them
+// or, when one cannot be written, none.
+bool WriteIniKeys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& values);
 
 } // namespace mdlFunction

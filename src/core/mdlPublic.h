@@ -2,8 +2,13 @@
 // every subsystem shares.
 #pragma once
 
+#include "core/textForm.h"
+#include "platform/base/fileReplace.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // A line array: element i is the text of line i, without its line end.
 using LineArray = QList<QString>;
@@ -15,19 +20,47 @@ inline constexpr Flag kFalse = 0;
 
 namespace mdlPublic {
 
-// The document. Indexes are 32-bit: a document is limited by memory.
-inline LineArray vntLines;
-inline int intLine = 0;
-inline QString strFileName;
-inline Flag blnChanged = kFalse;
-inline Flag blnLock = kFalse;
-inline int intAnchor = 0;
+// The file as it was when the document last read or wrote it, so that a save
+// can tell whether another program changed it since.
+struct KnownFile {
+    QString path;
+    platform::FileIdentity identity;
+};
 
-// Puts a line into txtMain without counting it as an edit (editor/lineView.cpp).
+// The document. Indexes are 32-bit: a document is limited by memory.
+struct DocumentState {
+    LineArray vntLines;
+    int intLine = 0;
+    QString strFileName;
+    Flag blnChanged = kFalse;
+    Flag blnLock = kFalse;
+    int intAnchor = 0;
+    std::optional<KnownFile> knownFile;
+    // The form of the document's file: set when a file is read, written by
+    // every save; CP932 with CR LF for a new document.
+    TextForm udtTextForm;
+};
+// The one document; resetting it is assigning a fresh DocumentState.
+inline DocumentState documentState;
+
+// The document's parts by their design names. strFileName is read-only here:
+// every change goes through SetFileName.
+inline constinit LineArray& vntLines = documentState.vntLines;
+inline constinit int& intLine = documentState.intLine;
+inline constinit const QString& strFileName = documentState.strFileName;
+inline constinit Flag& blnChanged = documentState.blnChanged;
+inline constinit Flag& blnLock = documentState.blnLock;
+inline constinit int& intAnchor = documentState.intAnchor;
+inline constinit std::optional<KnownFile>& knownFile = documentState.knownFile;
+inline constinit TextForm& udtTextForm = documentState.udtTextForm;
+
+// strFileName takes name; the view hears of a change (core/documentState.cpp).
+void SetFileName(const QString& name);
+
+// The installed DocumentView's ShowLine, WriteBack and ShowLineNumber
+// (core/documentView.h); nothing without a view.
 void ShowLine(const QString& value);
-// vntLines(intLine) takes the text of txtMain (editor/lineView.cpp).
 void WriteBack();
-// Shows intLine + 1 in lblLine (editor/lineView.cpp).
 void ShowLineNumber();
 
 // The save gate (core/saveCheck.cpp): kTrue when the caller may go on.
@@ -36,14 +69,16 @@ Flag SaveCheck(Flag NoPrompt, Flag Force);
 void OpenFile();
 // OpenFile for a command that set strFileName itself: when the file cannot be
 // read, strFileName becomes nameOnFailure again and nothing else changes.
-// kTrue once the file is read (core/openFile.cpp).
-Flag OpenFileOrRestore(const QString& nameOnFailure);
+// True once the file is read (core/openFile.cpp).
+bool OpenFileOrRestore(const QString& nameOnFailure);
 
-// Copies lines first..second to the clipboard (editor/lineCopy.cpp).
-void CopyLines(const int& first, const int& second);
-
-// Topmost or not, keeping place and size, showing the window (window/windowMode.cpp).
-void SetTopMost(Flag flag);
+// A backup left by a save that did not finish is offered back: Yes shows its
+// text as the changed document, No removes it (core/saveBackups.cpp).
+void OfferSaveBackups();
+// False for a name decoded from bytes that are not valid in the system's
+// encoding (a replacement character naming no file): written under this
+// name, the file would get another name than the one given.
+bool NameKeepsItsBytes(const QString& path);
 
 // Resets the document state to its values before the start-up (for tests).
 void ResetState();

@@ -3,6 +3,11 @@
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/outOfMemory.h"
+#include "platform/base/fileReplace.h"
+
+#include <cerrno>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -24,26 +29,44 @@ int StartLine(const QString& path, const LineArray& lines)
 }
 } // namespace
 
-Flag OpenFileOrRestore(const QString& nameOnFailure)
+bool OpenFileOrRestore(const QString& nameOnFailure)
 {
     if (strFileName.isEmpty())
-        strFileName = mdlFunction::OpenDialog(documentDialogs::Owner(), documentDialogs::Filter(), u"ファイルを開く"_s);
+        SetFileName(documentDialogs::OpenDialog(documentDialogs::Filter(), u"ファイルを開く"_s));
     if (strFileName.isEmpty())
-        return kFalse;
+        return false;
     LineArray lines;
-    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines);
+    platform::FileIdentity identity;
+    TextForm form;
+    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines, &form, &identity);
     if (!read) {
         const QString path = strFileName;
-        strFileName = nameOnFailure;
-        documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
-        return kFalse;
+        SetFileName(nameOnFailure);
+        if (read.reason == platform::errnoText(ENOMEM))
+            outOfMemory::Report(path + u" を開けませんでした。"_s);
+        else
+            documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
+        return false;
+    }
+    const int start = StartLine(strFileName, lines);
+    try {
+        // Shown before the document is replaced: a line the box cannot take
+        // leaves the old document in place.
+        ShowLine(lines[start]);
+    } catch (const std::bad_alloc&) {
+        const QString path = strFileName;
+        lines = LineArray();
+        SetFileName(nameOnFailure);
+        outOfMemory::Report(path + u" を開けませんでした。"_s);
+        return false;
     }
     vntLines = std::move(lines);
-    intLine = StartLine(strFileName, vntLines);
+    knownFile = KnownFile { strFileName, identity };
+    udtTextForm = form;
+    intLine = start;
     ShowLineNumber();
-    ShowLine(vntLines[intLine]);
     blnChanged = kFalse;
-    return kTrue;
+    return true;
 }
 
 void OpenFile()

@@ -2,7 +2,7 @@
 // ends, and the saving itself for Save and Save as.
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
-#include "platform/messageBox.h"
+#include "platform/base/messageBoxStyle.h"
 
 #include <QFileInfo>
 
@@ -15,8 +15,7 @@ int AskToSave()
 {
     const QString text = strFileName.isEmpty() ? u"現在の内容を保存しますか？"_s
                                                : u"現在の内容を "_s + strFileName + u" に上書きしますか？"_s;
-    return platform::MessageBox(
-        documentDialogs::Owner(), text, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
+    return documentDialogs::MessageBox(text, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
 }
 
 // The ".txt" rule can aim at a file the user never chose; replacing one
@@ -25,20 +24,52 @@ bool MayReplaceAppendedName(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    const int answer = platform::MessageBox(documentDialogs::Owner(), path + u" は既に存在します。上書きしますか？"_s,
+    const int answer = documentDialogs::MessageBox(path + u" は既に存在します。上書きしますか？"_s,
         platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
 
-// Writes the document under strFileName (asking for a name when untitled).
-// strFileName takes the name written only once the file is written, so on
-// any failure it keeps its value and the document stays changed.
+// Characters that the file's code page cannot hold would turn into "?":
+// the user's word first. True when nothing is lost or the user agrees. UTF
+// forms hold every character.
+bool MayLoseCharacters(const TextForm& form)
+{
+    if (form.storesEveryCharacter())
+        return true;
+    const mdlFunction::LostCharacters lost = mdlFunction::CharactersCp932Loses(vntLines);
+    if (lost.firstLine < 0)
+        return true;
+    const QString text = u"次の文字はこのファイルの文字コードで保存できないため「?」になります: "_s
+        + lost.characters.join(u' ') + u"（"_s + QString::number(lost.firstLine + 1) + u" 行目）。保存しますか？"_s;
+    const int answer = documentDialogs::MessageBox(text, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    return answer == platform::IDYES;
+}
+
+// Another program (or another instance) changed or replaced the file since
+// the document read or wrote it: the user's word before writing over it. A
+// file deleted meanwhile is simply written again.
+bool MayOverwriteChangedFile(const QString& path)
+{
+    if (!knownFile || knownFile->path != path)
+        return true;
+    const std::optional<platform::FileIdentity> now = platform::fileIdentity(path);
+    if (!now || *now == knownFile->identity)
+        return true;
+    const int answer = documentDialogs::MessageBox(path + u" は他のプログラムによって変更されています。上書きしますか？"_s,
+        platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    return answer == platform::IDYES;
+}
+
+// Writes the document under strFileName in its form (asking for a name and
+// a form when untitled). strFileName and the form take what was written only
+// once the file is written, so on any failure they keep their values and the
+// document stays changed.
 bool Save()
 {
     QString target = strFileName;
+    TextForm form = udtTextForm;
     if (target.isEmpty())
-        target = mdlFunction::SaveDialog(
-            documentDialogs::Owner(), u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s);
+        target = documentDialogs::SaveDialog(u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s, &form);
     if (target.isEmpty())
         return false;
     // The whole path is searched, folder names included.
@@ -47,16 +78,26 @@ bool Save()
         if (!MayReplaceAppendedName(target))
             return false;
     }
-    const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines);
+    if (!MayLoseCharacters(form))
+        return false;
+    if (target == strFileName && !MayOverwriteChangedFile(target))
+        return false;
+    platform::FileIdentity identity;
+    const mdlFunction::IoResult written = mdlFunction::WriteLines(target, vntLines, form, &identity);
     if (!written) {
         documentDialogs::ReportFailure(target + u" に保存できませんでした。"_s, written.reason);
         return false;
     }
-    strFileName = target;
+    SetFileName(target);
+    knownFile = KnownFile { target, identity };
+    udtTextForm = form;
     blnChanged = kFalse;
-    const QString settings = mdlFunction::SettingsPath();
-    mdlFunction::WriteIni(settings, u"Settings"_s, u"LastFile"_s, strFileName);
-    mdlFunction::WriteIni(settings, u"Settings"_s, u"LastLine"_s, QString::number(intLine));
+    // A backup of an earlier save that did not finish is now out of date.
+    platform::removeSaveBackup(target);
+    // Both or neither: a LastLine without its LastFile would open another
+    // file at this line.
+    mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), u"Settings"_s,
+        { { u"LastFile"_s, strFileName }, { u"LastLine"_s, QString::number(intLine) } });
     return true;
 }
 } // namespace

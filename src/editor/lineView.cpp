@@ -1,8 +1,13 @@
 // The line view: showing a line without counting it as an edit, noticing
 // edits (and splitting pasted line breaks into the store), the write-back and
 // the line-number label.
+#include "core/documentCommands.h"
 #include "core/mdlFunction.h"
-#include "window/frmMain.h"
+#include "editor/lineEditor.h"
+
+#include <QScopedValueRollback>
+
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -10,33 +15,32 @@ namespace {
 const QString kCrLf = u"\r\n"_s;
 }
 
-namespace mdlPublic {
+using namespace mdlPublic;
 
-void ShowLine(const QString& value)
+void LineEditor::ShowLine(const QString& value)
 {
-    blnLock = kTrue;
-    frmMain::instance()->txtMain->setText(value);
-    blnLock = kFalse;
+    // Cleared again also when the box refuses the text for want of memory.
+    const QScopedValueRollback<Flag> lock(blnLock, kTrue);
+    txtMain->setText(value);
 }
 
-void WriteBack()
+void LineEditor::WriteBack()
 {
-    vntLines[intLine] = frmMain::instance()->txtMain->Text();
+    vntLines[intLine] = txtMain->Text();
 }
 
-void ShowLineNumber()
+void LineEditor::ShowLineNumber()
 {
-    frmMain::instance()->lblLine->setText(QString::number(qint64(intLine) + 1));
-    frmMain::instance()->FitLineNumber();
+    lblLine->setText(QString::number(qint64(intLine) + 1));
+    FitLineNumber();
 }
 
-} // namespace mdlPublic
-
-void frmMain::txtMain_Change()
+void LineEditor::txtMain_Change()
 {
     using namespace mdlPublic;
     if (blnLock != kFalse)
         return;
+    const Flag wasChanged = blnChanged;
     blnChanged = kTrue;
     if (!txtMain->hasCrLf())
         return;
@@ -49,23 +53,36 @@ void frmMain::txtMain_Change()
     // the store: inserting the remainder at every break would copy the paste
     // once per line, and inserting each piece alone shifts the store once per
     // pasted line.
-    LineArray pieces;
-    QStringView rest = QStringView(t).mid(first + 2);
-    for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf)) {
-        pieces.append(rest.left(p).toString());
-        rest = rest.mid(p + 2);
+    // Everything that needs memory comes before the store changes: a
+    // failure then leaves the store and the changed flag as they were.
+    QString head;
+    try {
+        LineArray pieces;
+        QStringView rest = QStringView(t).mid(first + 2);
+        for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf)) {
+            pieces.append(rest.left(p).toString());
+            rest = rest.mid(p + 2);
+        }
+        pieces.append(rest.toString());
+        head = t.left(first);
+        mdlFunction::InsertItems(vntLines, std::move(pieces), intLine + 1);
+    } catch (const std::bad_alloc&) {
+        blnChanged = wasChanged;
+        throw;
     }
-    pieces.append(rest.toString());
-    mdlFunction::InsertItems(vntLines, std::move(pieces), intLine + 1);
-    vntLines[intLine] = t.left(first);
+    vntLines[intLine] = head;
     FitLineNumber();
-    blnLock = kTrue;
-    txtMain->setText(t.left(first));
-    blnLock = kFalse;
+    const QScopedValueRollback<Flag> lock(blnLock, kTrue);
+    txtMain->setText(head);
 }
 
-void frmMain::txtMain_KeyPress(int& KeyAscii)
+void LineEditor::txtMain_KeyPress(int& KeyAscii)
 {
     if (KeyAscii == 13)
         KeyAscii = 0;
+}
+
+void LineEditor::txtMain_OLEDragDrop(const QStringList& files)
+{
+    documentCommands::Drop(files);
 }

@@ -1,8 +1,10 @@
 // OpenDialog, SaveDialog and ShowProperties over the platform's dialogs.
-#include "core/mdlFunction.h"
+#include "menu/fileDialogs.h"
 
 #include "platform/fileDialog.h"
 #include "platform/shell.h"
+
+using namespace Qt::StringLiterals;
 
 namespace mdlFunction {
 
@@ -13,6 +15,28 @@ QString chosenPath(const QString& answer)
 {
     const qsizetype nul = answer.indexOf(QChar(0));
     return nul < 0 ? answer : answer.left(nul);
+}
+
+// The encodings a document can be saved in; a UTF-16 document's own form is
+// offered as well, so that the dialog starts at what the file is.
+QList<TextEncoding> encodingsFor(TextEncoding current)
+{
+    QList<TextEncoding> out { TextEncoding::Cp932, TextEncoding::Utf8, TextEncoding::Utf8Bom };
+    if (!out.contains(current))
+        out.append(current);
+    return out;
+}
+const QList<LineEnd> kLineEnds { LineEnd::CrLf, LineEnd::Lf };
+
+QList<platform::FileDialogChoice> formChoices(const TextForm& form, const QList<TextEncoding>& encodings)
+{
+    platform::FileDialogChoice encoding { u"文字コード:"_s, {}, int(encodings.indexOf(form.encoding)) };
+    for (TextEncoding e : encodings)
+        encoding.options.append(textForm::EncodingName(e));
+    platform::FileDialogChoice lineEnd { u"改行:"_s, {}, int(kLineEnds.indexOf(form.lineEnd)) };
+    for (LineEnd l : kLineEnds)
+        lineEnd.options.append(textForm::LineEndName(l));
+    return { encoding, lineEnd };
 }
 } // namespace
 
@@ -26,7 +50,8 @@ QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& tit
     return chosenPath(platform::GetFileName(request));
 }
 
-QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title)
+QString SaveDialog(
+    QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title, TextForm* form)
 {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::Save;
@@ -34,12 +59,21 @@ QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString
     request.filter = filter;
     request.title = title;
     request.proposedName = defaultName;
-    return chosenPath(platform::GetFileName(request));
+    const QList<TextEncoding> encodings = encodingsFor(form ? form->encoding : TextEncoding::Cp932);
+    if (form)
+        request.choices = formChoices(*form, encodings);
+    QList<int> chosen;
+    const QString path = chosenPath(platform::GetFileName(request, &chosen));
+    if (form && !path.isEmpty() && chosen.size() == 2) {
+        form->encoding = encodings.value(chosen[0], form->encoding);
+        form->lineEnd = kLineEnds.value(chosen[1], form->lineEnd);
+    }
+    return path;
 }
 
-void ShowProperties(QWidget* hwndOwner, const QString& path)
+void ShowProperties(QWidget* hwndOwner, const QString& path, const QString& details)
 {
-    platform::ShowItemProperties(hwndOwner, path);
+    platform::ShowItemProperties(hwndOwner, path, details);
 }
 
 } // namespace mdlFunction

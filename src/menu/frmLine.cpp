@@ -1,43 +1,106 @@
 // frmLine: the modal go-to-line dialog, and the menu command that opens it.
 #include "menu/frmLine.h"
 
+#include "core/lineNumberInput.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/outOfMemory.h"
 #include "menu/frmMenu.h"
-#include "menu/lineNumberInput.h"
 #include "platform/messageBox.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
-#include "window/frmMain.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QTimer>
+#include <QWindow>
+
+#include <new>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return {platform::twipsToPixels(left), platform::twipsToPixels(top),
-            platform::twipsToPixels(width), platform::twipsToPixels(height)};
+    return { platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
+        platform::twipsToPixels(height) };
 }
+
+// The designed simple combo: an entry field in a sunken frame, without a
+// drop-down button or a list to open (there are no entries).
+class SimpleCombo : public QComboBox {
+public:
+    explicit SimpleCombo(QWidget* parent)
+        : QComboBox(parent)
+    {
+        setEditable(true);
+    }
+    void showPopup() override { }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.drawPrimitive(QStyle::PE_PanelLineEdit, frameOption());
+    }
+    // QComboBox leaves room for its button whenever it lays the field out.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QComboBox::resizeEvent(event);
+        fitField();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QComboBox::changeEvent(event);
+        fitField();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QComboBox::showEvent(event);
+        fitField();
+    }
+
+private:
+    QStyleOptionFrame frameOption() const
+    {
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        return option;
+    }
+    void fitField()
+    {
+        if (QLineEdit* field = lineEdit()) {
+            const int frame = frameOption().lineWidth;
+            field->setGeometry(rect().adjusted(frame, frame, -frame, -frame));
+        }
+    }
+};
+
+// The designed gap between the dialog's left edge and lblLineMax, kept also
+// between lblLineMax and the field when a long range widens the dialog.
+constexpr int kLabelGap = 120;
 } // namespace
 
 frmLine::frmLine(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+        Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(u"行ヘｼﾞｬﾝﾌﾟ"_s);
     setFixedSize(platform::twipsToPixels(2790), platform::twipsToPixels(1005));
 
     // Created in tab order.
-    cmbLine = new QComboBox(this);
-    cmbLine->setEditable(true);
+    cmbLine = new SimpleCombo(this);
     cmbLine->setInsertPolicy(QComboBox::NoInsert);
     cmbLine->setGeometry(twipsRect(1560, 120, 1095, 300));
 
@@ -59,20 +122,75 @@ frmLine::frmLine(QWidget* owner)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     Form_Load();
+    fitLabel();
+    if (owner)
+        centreOn(owner->window());
+}
 
-    // Qt centres the dialog on the strip. Next to a strip at the top edge of
-    // the screen that puts the window manager's title bar, with the caption
-    // and the close box, off the screen: then it goes just below the edge.
-    if (owner) {
-        const QRect strip = owner->window()->frameGeometry();
-        const QPoint centred = strip.center() - QPoint(width() / 2, height() / 2);
-        if (const QScreen* screen = owner->screen()) {
-            const QRect room = screen->availableGeometry();
-            const int title = qMax(style()->pixelMetric(QStyle::PM_TitleBarHeight), fontMetrics().height() + 8);
-            if (centred.y() < room.top() + title)
-                move(qBound(room.left(), centred.x(), qMax(room.left(), room.right() + 1 - width())), room.top() + title);
-        }
+void frmLine::fitLabel()
+{
+    // A long range ("行番号(1～120000):") would run into the field: the
+    // field and the buttons move right and the dialog widens by as much.
+    const int extra = lblLineMax->geometry().right() + 1 + platform::twipsToPixels(kLabelGap) - cmbLine->x();
+    if (extra <= 0)
+        return;
+    for (QWidget* w :
+        { static_cast<QWidget*>(cmbLine), static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel) })
+        w->move(w->x() + extra, w->y());
+    setFixedSize(width() + extra, height());
+}
+
+namespace {
+// The window manager's frame around the dialog at its last opening: it is
+// known only once the dialog is shown, and it is the same each time.
+QMargins g_frame;
+} // namespace
+
+void frmLine::centreOn(const QWidget* strip)
+{
+    // The whole window, frame included, centred on the strip's centre (Qt's
+    // own placing guesses a frame and puts it higher), and kept on the
+    // screen: its title bar with the close box never above the top edge.
+    const QWindow* handle = windowHandle();
+    const QMargins m = handle && !handle->frameMargins().isNull() ? handle->frameMargins() : g_frame;
+    const QSize frame = size().grownBy(m);
+    const QRect s = strip->frameGeometry();
+    QPoint place(s.x() + (s.width() - frame.width()) / 2, s.y() + (s.height() - frame.height()) / 2);
+    if (const QScreen* screen = strip->screen()) {
+        const QRect room = screen->availableGeometry();
+        place.setX(qBound(room.left(), place.x(), qMax(room.left(), room.right() + 1 - frame.width())));
+        place.setY(qBound(room.top(), place.y(), qMax(room.top(), room.bottom() + 1 - frame.height())));
     }
+    move(place); // the frame's top left
+}
+
+void frmLine::recentreOnFrame()
+{
+    // Once shown the real frame is known; it differs from the one assumed
+    // only at the first opening.
+    const QWindow* handle = windowHandle();
+    if (!handle || handle->frameMargins() == g_frame || handle->frameMargins().isNull())
+        return;
+    g_frame = handle->frameMargins();
+    if (QWidget* owner = parentWidget())
+        centreOn(owner->window());
+}
+
+void frmLine::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // The window manager's frame arrives as a move once it has framed us.
+    if (isVisible())
+        recentreOnFrame();
+}
+
+void frmLine::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Window managers that ignore the hints offer a minimise button; a
+    // minimised modal dialog would hold the strip with nothing to show.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] { platform::bringForward(this); });
 }
 
 void frmLine::Form_Load()
@@ -87,9 +205,17 @@ void frmLine::cmdOK_Click()
     const qsizetype n = vntLines.size();
     const std::optional<double> v = lineNumberInput::Read(cmbLine->currentText());
     if (v && *v >= 0.5 && *v <= double(n)) {
-        intLine = int(numberReading::RoundHalfEven(*v - 1));
+        const int line = int(numberReading::RoundHalfEven(*v - 1));
+        try {
+            // Shown first: a line the box cannot take leaves the current one.
+            ShowLine(vntLines[line]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory::Report(u"行を表示できませんでした。"_s);
+            reject();
+            return;
+        }
+        intLine = line;
         ShowLineNumber();
-        ShowLine(vntLines[intLine]);
         accept();
         return;
     }
@@ -105,8 +231,11 @@ void frmLine::cmdCancel_Click()
 void frmLine::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shownHook) {
-        // Queued, so the hook runs inside the modal loop with the dialog shown.
+    QTimer::singleShot(0, this, [this] { recentreOnFrame(); });
+    if (shownHook && !m_hooked) {
+        m_hooked = true;
+        // Queued, so the hook runs inside the modal loop with the dialog shown
+        // (once: a restored dialog is shown again).
         QTimer::singleShot(0, this, [this] {
             if (shownHook)
                 shownHook(*this);
@@ -118,8 +247,11 @@ void frmMenu::mnuMenuLine_Click()
 {
     mdlPublic::WriteBack();
     // On the heap and guarded: the owner may go away while the loop runs.
-    QPointer<frmLine> dialog = new frmLine(frmMain::instance());
+    QPointer<frmLine> dialog = new frmLine(ownerWindow);
+    // Modal to the strip only: the tray icon keeps taking presses, which
+    // bring the dialog forward.
+    dialog->setWindowModality(Qt::WindowModal);
     dialog->exec();
     delete dialog.data();
-    platform::returnFocus(frmMain::instance());
+    platform::returnFocus(ownerWindow);
 }

@@ -31,4 +31,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void fitLabel();
+    void centreOn(const QWidget* strip);
+    void recentreOnFrame();
+
+    bool m_hooked = false;
 };

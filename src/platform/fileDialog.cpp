@@ -4,14 +4,21 @@
 #include "platform/translations.h"
 #include "platform/windowSystem.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
 namespace platform {
 
 namespace {
+struct Answer {
+    QString path;
+    QList<int> options;
+};
 bool g_scripted = false;
 
 // The save dialog refuses a name in a folder that does not exist and stays
@@ -36,8 +43,39 @@ public:
     }
 };
 
-QList<QString> g_answers;
+QList<Answer> g_answers;
 QList<FileDialogRequest> g_requests;
+
+QList<int> currentOptions(const FileDialogRequest& request)
+{
+    QList<int> out;
+    for (const FileDialogChoice& c : request.choices)
+        out.append(c.current);
+    return out;
+}
+
+// Qt's own dialog lays itself out in a grid: the choices go in rows of their
+// own below the file type, label and list in its columns.
+void addChoices(QFileDialog& dialog, const QList<FileDialogChoice>& choices)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        auto* box = new QComboBox(&dialog);
+        box->setObjectName(u"choice"_s + QString::number(i));
+        box->addItems(choices[i].options);
+        box->setCurrentIndex(choices[i].current);
+        auto* label = new QLabel(choices[i].label, &dialog);
+        label->setBuddy(box);
+        if (grid) {
+            const int row = grid->rowCount();
+            grid->addWidget(label, row, 0);
+            grid->addWidget(box, row, 1);
+        } else if (dialog.layout()) {
+            dialog.layout()->addWidget(label);
+            dialog.layout()->addWidget(box);
+        }
+    }
+}
 
 QString dialogPatterns(const QString& pattern)
 {
@@ -77,6 +115,7 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request)
         dialog->setFileMode(QFileDialog::AnyFile);
         if (!request.proposedName.isEmpty())
             dialog->selectFile(request.proposedName);
+        addChoices(*dialog, request.choices);
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
@@ -84,16 +123,32 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request)
     return dialog;
 }
 
-QString GetFileName(const FileDialogRequest& request)
+QList<int> chosenOptions(const QFileDialog& dialog)
+{
+    QList<int> out;
+    for (int i = 0;; ++i) {
+        const auto* box = dialog.findChild<QComboBox*>(u"choice"_s + QString::number(i));
+        if (!box)
+            return out;
+        out.append(box->currentIndex());
+    }
+}
+
+QString GetFileName(const FileDialogRequest& request, QList<int>* chosen)
 {
     if (g_scripted || !g_answers.isEmpty()) {
         g_requests.append(request);
-        return g_answers.isEmpty() ? QString() : g_answers.takeFirst();
+        const Answer a = g_answers.isEmpty() ? Answer() : g_answers.takeFirst();
+        if (chosen)
+            *chosen = a.options.isEmpty() ? currentOptions(request) : a.options;
+        return a.path;
     }
     const std::unique_ptr<QFileDialog> dialog = makeFileDialog(request);
-    const bool chosen = dialog->exec() == QDialog::Accepted;
+    const bool accepted = dialog->exec() == QDialog::Accepted;
     returnFocus(request.owner);
-    return chosen ? dialog->selectedFiles().value(0) : QString();
+    if (chosen)
+        *chosen = chosenOptions(*dialog);
+    return accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
 namespace FileDialogScript {
@@ -101,13 +156,13 @@ void enable()
 {
     g_scripted = true;
 }
-void answer(const QString& path)
+void answer(const QString& path, const QList<int>& options)
 {
-    g_answers.append(path);
+    g_answers.append(Answer { path, options });
 }
 void cancel()
 {
-    g_answers.append(QString());
+    g_answers.append(Answer());
 }
 QList<FileDialogRequest>& requests()
 {

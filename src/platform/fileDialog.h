@@ -14,6 +14,13 @@ class QWidget;
 
 namespace platform {
 
+// One more question the dialog asks beside the name, as a labelled list.
+struct FileDialogChoice {
+    QString label;
+    QStringList options;
+    int current = 0; // the one shown first
+};
+
 struct FileDialogRequest {
     enum Kind { Open, Save };
     Kind kind = Open;
@@ -21,6 +28,7 @@ struct FileDialogRequest {
     QString filter; // description, pattern, description, pattern... joined by NUL
     QString title;
     QString proposedName; // save dialog only
+    QList<FileDialogChoice> choices; // save dialog only
 };
 
 // The dialog's name filters for a NUL-separated filter: one entry per pair,
@@ -28,18 +36,24 @@ struct FileDialogRequest {
 // the all-files pair also lists names without a dot.
 QStringList nameFilters(const QString& filter);
 
-// The real dialog for a request, not yet shown (tests look at it).
+// The real dialog for a request, not yet shown (tests look at it). Each
+// choice is a combo box (object name "choice0", "choice1"...) below the file
+// type, as Qt's own dialog takes extra widgets.
 std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request);
+// The option picked in each choice of a dialog made by makeFileDialog.
+QList<int> chosenOptions(const QFileDialog& dialog);
 
-// Shows the dialog modally: the chosen full path, or "" for Cancel.
-QString GetFileName(const FileDialogRequest& request);
+// Shows the dialog modally: the chosen full path, or "" for Cancel. chosen,
+// when given, gets the option picked in each of the request's choices.
+QString GetFileName(const FileDialogRequest& request, QList<int>* chosen = nullptr);
 
 // Scripted answers for tests: while enabled or while an answer is queued,
 // GetFileName shows nothing, records the request and takes the next answer
-// ("" = Cancel); with nothing queued it answers Cancel.
+// ("" = Cancel; the choices as shown unless the answer picks others); with
+// nothing queued it answers Cancel.
 namespace FileDialogScript {
 void enable();
-void answer(const QString& path);
+void answer(const QString& path, const QList<int>& options = {});
 void cancel();
 QList<FileDialogRequest>& requests();
 void reset();

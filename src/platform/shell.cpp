@@ -1,7 +1,9 @@
 #include "platform/shell.h"
 
 #include "platform/translations.h"
+#include "platform/windowSystem.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -17,11 +19,15 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <functional>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +37,7 @@ namespace {
 bool g_recording = false;
 QList<Launch> g_started;
 QStringList g_properties;
+QStringList g_propertiesDetails;
 
 const QString kFileManager = u"org.freedesktop.FileManager1"_s;
 
@@ -54,21 +61,21 @@ QDBusMessage busCall(const QString& method, const QVariantList& args)
     return m;
 }
 
-void askFileManager(QPointer<QWidget> owner, const QString& path)
+void askFileManager(QPointer<QWidget> owner, const QString& path, const QString& details)
 {
     QDBusMessage m = QDBusMessage::createMethodCall(
         kFileManager, u"/org/freedesktop/FileManager1"_s, kFileManager, u"ShowItemProperties"_s);
     const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
     m.setArguments({ QStringList { uri }, QString() });
     // A file manager being started can take a while; nothing waits for it.
-    callAsync(m, 20000, [owner, path](const QDBusMessage& reply) {
+    callAsync(m, 20000, [owner, path, details](const QDBusMessage& reply) {
         if (reply.type() != QDBusMessage::ErrorMessage)
             return;
         // A late answer may still show the sheet; any other refusal gets ours.
         if (reply.errorName() == u"org.freedesktop.DBus.Error.NoReply"_s
             || reply.errorName() == u"org.freedesktop.DBus.Error.Timeout"_s)
             return;
-        showPropertiesWindow(owner, path);
+        showPropertiesWindow(owner, path, details);
     });
 }
 
@@ -102,7 +109,7 @@ QLabel* valueLabel(const QString& text, QWidget* parent)
 }
 } // namespace
 
-QWidget* showPropertiesWindow(QWidget* owner, const QString& path)
+QWidget* showPropertiesWindow(QWidget* owner, const QString& path, const QString& details)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -121,41 +128,47 @@ QWidget* showPropertiesWindow(QWidget* owner, const QString& path)
     form->addRow(u"サイズ:"_s, valueLabel(ja.toString(info.size()) + u" バイト"_s, dialog));
     form->addRow(u"更新日時:"_s, valueLabel(info.lastModified().toString(u"yyyy/MM/dd HH:mm:ss"_s), dialog));
     form->addRow(u"アクセス権:"_s, valueLabel(permissionsText(info), dialog));
+    if (!details.isEmpty())
+        form->addRow(valueLabel(details, dialog));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // Closed, it leaves the focus to no one on window managers that keep the
+    // taskbar-less strip out of their focus order.
+    QObject::connect(dialog, &QObject::destroyed, [owner = QPointer<QWidget>(owner)] { returnFocus(owner); });
     dialog->show();
     return dialog;
 }
 
-void ShowItemProperties(QWidget* owner, const QString& path)
+void ShowItemProperties(QWidget* owner, const QString& path, const QString& details)
 {
     if (g_recording) {
         g_properties.append(path);
+        g_propertiesDetails.append(details);
         return;
     }
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        showPropertiesWindow(owner, path);
+        showPropertiesWindow(owner, path, details);
         return;
     }
     const QPointer<QWidget> guardedOwner(owner);
-    callAsync(busCall(u"NameHasOwner"_s, { kFileManager }), 5000, [guardedOwner, path](const QDBusMessage& reply) {
+    callAsync(busCall(u"NameHasOwner"_s, { kFileManager }), 5000, [guardedOwner, path, details](const QDBusMessage& reply) {
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool()) {
-            askFileManager(guardedOwner, path);
+            askFileManager(guardedOwner, path, details);
             return;
         }
-        callAsync(busCall(u"ListActivatableNames"_s, {}), 5000, [guardedOwner, path](const QDBusMessage& names) {
+        callAsync(busCall(u"ListActivatableNames"_s, {}), 5000, [guardedOwner, path, details](const QDBusMessage& names) {
             if (names.type() == QDBusMessage::ReplyMessage
                 && names.arguments().value(0).toStringList().contains(kFileManager))
-                askFileManager(guardedOwner, path);
+                askFileManager(guardedOwner, path, details);
             else
-                showPropertiesWindow(guardedOwner, path);
+                showPropertiesWindow(guardedOwner, path, details);
         });
     });
 }
@@ -213,7 +226,7 @@ std::optional<Launch> textEditorLaunch(const QString& path, const QString& encod
     return Launch { opener, arguments };
 }
 
-void StartTextEditor(const QString& path, const QString& encoding)
+void StartTextEditor(const QString& path, const QString& encoding, QWidget* focusAfter)
 {
     const std::optional<Launch> launch = textEditorLaunch(path, encoding);
     if (!launch)
@@ -222,7 +235,21 @@ void StartTextEditor(const QString& path, const QString& encoding)
         g_started.append(*launch);
         return;
     }
-    QProcess::startDetached(launch->program, launch->arguments);
+    qint64 pid = 0;
+    if (!QProcess::startDetached(launch->program, launch->arguments, QString(), &pid) || !focusAfter || pid <= 0)
+        return;
+    // Detached, so it outlives us; a pidfd tells when it ends (kernels
+    // without one just leave the focus where the window manager puts it).
+    const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd < 0)
+        return;
+    auto* ended = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(ended, &QSocketNotifier::activated, ended, [ended, fd, owner = QPointer<QWidget>(focusAfter)] {
+        ended->setEnabled(false);
+        ::close(fd);
+        ended->deleteLater();
+        returnFocusIfNoneHasIt(owner);
+    });
 }
 
 namespace ShellScript {
@@ -238,11 +265,16 @@ QStringList& propertiesShown()
 {
     return g_properties;
 }
+QStringList& propertiesDetails()
+{
+    return g_propertiesDetails;
+}
 void reset()
 {
     g_recording = false;
     g_started.clear();
     g_properties.clear();
+    g_propertiesDetails.clear();
 }
 } // namespace ShellScript
 

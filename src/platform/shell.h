@@ -14,11 +14,13 @@ namespace platform {
 
 // The file manager's properties sheet (org.freedesktop.FileManager1 on the
 // session bus) when one offers it, else a small window of our own. Never
-// blocks; a path that does not exist shows nothing.
-void ShowItemProperties(QWidget* owner, const QString& path);
-// The window of our own: name, folder, size, modification time, permissions.
-// Modeless; it deletes itself when closed. Null when the file does not exist.
-QWidget* showPropertiesWindow(QWidget* owner, const QString& path);
+// blocks; a path that does not exist shows nothing. details, when not empty,
+// is one more line of our own window (the file manager's sheet has no room).
+void ShowItemProperties(QWidget* owner, const QString& path, const QString& details = QString());
+// The window of our own: name, folder, size, modification time, permissions,
+// then details. Modeless; it deletes itself when closed. Null when the file
+// does not exist.
+QWidget* showPropertiesWindow(QWidget* owner, const QString& path, const QString& details = QString());
 
 // A program started detached with its arguments (no shell in between).
 struct Launch {
@@ -31,8 +33,10 @@ struct Launch {
 // the file's character set by its iconv name ("CP932", "UTF-8"...); editors
 // that take one on their command line are told it, as one argument.
 std::optional<Launch> textEditorLaunch(const QString& path, const QString& encoding);
-// Starts it; silent when there is no editor or it cannot be started.
-void StartTextEditor(const QString& path, const QString& encoding);
+// Starts it; silent when there is no editor or it cannot be started. When
+// the editor ends, focusAfter gets the focus back if the window manager
+// then names no active window.
+void StartTextEditor(const QString& path, const QString& encoding, QWidget* focusAfter = nullptr);
 
 // Recording for tests: while enabled, nothing is started or shown; the
 // launches and the properties requests are recorded instead.
@@ -40,6 +44,7 @@ namespace ShellScript {
 void enable();
 QList<Launch>& started();
 QStringList& propertiesShown();
+QStringList& propertiesDetails(); // the details of each, in the same order
 void reset();
 } // namespace ShellScript
 

@@ -7,6 +7,9 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -20,6 +23,11 @@ void chooseWindowSystem();
 void setTopMost(QWidget* window, bool topmost);
 bool isTopMost(const QWidget* window);
 
+// Whether the window system lets a window stay above the others: not for a
+// native Wayland client, nor under an XWayland window manager that has no
+// above state.
+bool canKeepOnTop();
+
 // Asks the window manager to keep the window off the taskbar (where it can).
 void setSkipTaskbar(QWidget* window);
 
@@ -28,10 +36,22 @@ void setSkipTaskbar(QWidget* window);
 // out of their focus order would leave the focus to no one, and the next
 // keys typed would be lost.
 void returnFocus(QWidget* window);
+// The same once another program's window has closed, but only when the
+// window manager names no active window: that program may have handed its
+// work to a window that has the focus now.
+void returnFocusIfNoneHasIt(QWidget* window);
+
+// Restores a minimised window, raises it and gives it the focus.
+void bringForward(QWidget* window);
 
 // The window follows the pointer until the button pressed on `pressed` is
-// released: the window manager's move, or a move of our own when it refuses.
-void startWindowMove(QWidget* window, QWidget* pressed);
+// released. A left press gets the window manager's move (or ours when it
+// refuses); any other button gets ours, since the window manager's move is
+// asked for as a left-button move and would outlast the release.
+void startWindowMove(QWidget* window, QWidget* pressed, bool leftButton);
+// Test seam: when set, stands in for the window manager's move and says
+// whether it took the move over.
+inline bool (*systemMoveHook)(QWidget* window) = nullptr;
 
 // Posts a press and a release of the key to the widget that has the focus;
 // returns at once.
@@ -53,5 +73,10 @@ bool hasNotificationArea();
 // Top left (pixels) for a window with this frame: unchanged when some screen
 // shows part of it, else moved onto the nearest screen keeping its size.
 QPoint placeOnSomeScreen(const QRect& frame);
+
+// Calls changed (queued, once the screen list is up to date) whenever a
+// screen is added or removed or a screen's geometry changes, while context
+// lives.
+void watchScreens(QObject* context, std::function<void()> changed);
 
 } // namespace platform

@@ -1,13 +1,18 @@
 // Profile files are scanned as bytes in one pass, without splitting them into
 // lines or converting them, so that a damaged file of any size reads quickly
 // and every byte the write does not touch is kept exactly.
-#include "platform/profile.h"
+#include "platform/base/profile.h"
 
-#include "platform/fileReplace.h"
+#include "platform/base/fileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -21,9 +26,15 @@ bool isLead(char c)
     return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Byte length of the character at p (a lead byte at the very end counts alone).
 qsizetype charLength(QByteArrayView s, qsizetype p)
@@ -65,11 +76,11 @@ QByteArrayView trimmed(QByteArrayView s)
 // What one pass over the file finds for one section and key.
 struct Scan {
     bool sectionFound = false;
-    qsizetype insertAt = -1;      // after the last key line of the first such section
-    bool insertNeedsEol = false;  // that line is the last one and has no line end
-    qsizetype valueBegin = -1;    // the key's value, trimmed; -1: no key
+    qsizetype insertAt = -1; // after the last key line of the first such section
+    bool insertNeedsEol = false; // that line is the last one and has no line end
+    qsizetype valueBegin = -1; // the key's value, trimmed; -1: no key
     qsizetype valueEnd = -1;
-    QByteArrayView eol;           // the file's first line end, if any
+    QByteArrayView eol; // the file's first line end, if any
 };
 
 Scan scan(QByteArrayView content, QByteArrayView section, QByteArrayView key)
@@ -175,10 +186,33 @@ std::optional<QByteArray> readProfile(const QString& fileName)
     return data;
 }
 
+// flock on "<file>.lock" beside the file, held while it lives; where the
+// folder takes no lock file, the write goes on without it.
+class ProfileLock {
+public:
+    explicit ProfileLock(const QString& fileName)
+        : m_fd(::open(
+            QFile::encodeName(fileName + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+        }
+    }
+    ~ProfileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
-std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArrayView section,
-                                               QByteArrayView key)
+std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key)
 {
     const Scan r = scan(content, section, key);
     if (r.valueBegin < 0)
@@ -186,8 +220,7 @@ std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArra
     return content.sliced(r.valueBegin, r.valueEnd - r.valueBegin);
 }
 
-QByteArray SetProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key,
-                           QByteArrayView value)
+QByteArray SetProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     const Scan r = scan(content, section, key);
     QByteArray out;
@@ -213,8 +246,8 @@ QByteArray SetProfileValue(QByteArrayView content, QByteArrayView section, QByte
     return out;
 }
 
-qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView def,
-                                  char* buffer, qsizetype size, const QString& fileName)
+qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView def, char* buffer,
+    qsizetype size, const QString& fileName)
 {
     if (size <= 0 || !buffer)
         return 0;
@@ -236,26 +269,41 @@ qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QB
     return cut;
 }
 
-bool WritePrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
-                               const QString& fileName)
+bool WritePrivateProfileStrings(
+    QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>>& values, const QString& fileName)
 {
-    if (!sectionRoundTrips(section) || !keyRoundTrips(key) || hasLineBreakOrNul(value))
+    if (!sectionRoundTrips(section))
         return false;
+    for (const auto& [key, value] : values) {
+        if (!keyRoundTrips(key) || hasLineBreakOrNul(value))
+            return false;
+    }
     const QFileInfo info(fileName);
+    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+        return false;
+    // Another instance may be doing the same: the read, the change and the
+    // replace go together under its lock, or one of them loses keys.
+    const ProfileLock lock(fileName);
     QByteArray old;
-    if (info.exists()) {
+    const bool existed = QFileInfo::exists(fileName);
+    if (existed) {
         const std::optional<QByteArray> content = readProfile(fileName);
         if (!content)
             return false; // never replace what could not be read
         old = *content;
-    } else if (!QDir().mkpath(info.absolutePath())) {
-        return false;
     }
-    const QByteArray updated = SetProfileValue(old, section, key, value);
-    if (info.exists() && updated == old)
+    QByteArray updated = old;
+    for (const auto& [key, value] : values)
+        updated = SetProfileValue(updated, section, key, value);
+    if (existed && updated == old)
         return true;
-    QString why;
-    return replaceFile(fileName, updated, why);
+    return replaceFile(fileName, updated).ok;
+}
+
+bool WritePrivateProfileString(
+    QByteArrayView section, QByteArrayView key, QByteArrayView value, const QString& fileName)
+{
+    return WritePrivateProfileStrings(section, { { key.toByteArray(), value.toByteArray() } }, fileName);
 }
 
 } // namespace platform

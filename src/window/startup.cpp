@@ -1,8 +1,9 @@
 // The start-up and shutdown of the strip window: frmMain's Load and Unload.
+#include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "menu/frmMenu.h"
-#include "platform/commandLine.h"
+#include "platform/base/commandLine.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -45,19 +47,31 @@ float readSingle(const QString& path, const QString& key, float current, bool (*
     return value && accepted(*value) ? *value : current;
 }
 
-// The first marked item's index, written as decimal text; nothing when no
-// item carries the mark.
-template <size_t N> void writeMarkedIndex(const QString& path, const QString& key, QAction* const (&items)[N])
+// The first marked item's index, as decimal text; nothing when no item
+// carries the mark.
+template <size_t N>
+void addMarkedIndex(QList<std::pair<QString, QString>>& values, const QString& key, QAction* const (&items)[N])
 {
     for (size_t i = 0; i < N; ++i) {
         if (items[i]->isChecked()) {
-            mdlFunction::WriteIni(path, kSection, key, QString::number(i));
+            values.append({ key, QString::number(i) });
             return;
         }
     }
 }
 
 } // namespace
+
+void frmMain::KeepOnScreen()
+{
+    const QRect frame(platform::twipsToPixels(Left()), platform::twipsToPixels(Top()),
+        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(195));
+    const QPoint place = platform::placeOnSomeScreen(frame);
+    if (place != frame.topLeft()) {
+        setTop(float(platform::pixelsToTwips(place.y())));
+        setLeft(float(platform::pixelsToTwips(place.x())));
+    }
+}
 
 void frmMain::Form_Load()
 {
@@ -68,15 +82,19 @@ void frmMain::Form_Load()
 
     vntLines = LineArray { QString() };
     intLine = 0;
-    strFileName.clear();
+    SetFileName(QString());
+    udtTextForm = TextForm();
     blnChanged = kFalse;
 
     QString command = platform::Command();
     command.remove(u'"');
-    if (!command.isEmpty()) {
+    if (!command.isEmpty() && !mdlPublic::NameKeepsItsBytes(command)) {
+        // Saving under the decoded name would write a file of another name.
+        documentDialogs::ReportFailure(command + u" を開けませんでした。"_s, platform::errnoText(EILSEQ));
+    } else if (!command.isEmpty()) {
         // A full path, so that LastFile names one file whatever folder the
         // program was started in.
-        strFileName = platform::absolutePath(command);
+        SetFileName(platform::absolutePath(command));
         // Names beginning with a dot count too: titling the document with an
         // existing file's path without reading it would let the first Save
         // overwrite that file with an empty document. For the same reason a
@@ -90,14 +108,9 @@ void frmMain::Form_Load()
     setTop(readSingle(path, u"Top"_s, Top(), acceptedPlace));
     setLeft(readSingle(path, u"Left"_s, Left(), acceptedPlace));
     // A place kept from a screen that is gone would leave the strip where
-    // nobody can see or reach it.
-    const QRect frame(platform::twipsToPixels(Left()), platform::twipsToPixels(Top()),
-        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(195));
-    const QPoint place = platform::placeOnSomeScreen(frame);
-    if (place != frame.topLeft()) {
-        setTop(float(platform::pixelsToTwips(place.y())));
-        setLeft(float(platform::pixelsToTwips(place.x())));
-    }
+    // nobody can see or reach it; so would a screen that goes while running.
+    KeepOnScreen();
+    platform::watchScreens(this, [this] { KeepOnScreen(); });
 
     frmMenu* menu = frmMenu::instance();
     qint16 window = numberReading::LenientInt16(mdlFunction::GetIni(path, kSection, u"Window"_s, u"0"_s)).value_or(0);
@@ -121,6 +134,8 @@ void frmMain::Form_Load()
 
     intAnchor = -1;
 
+    OfferSaveBackups();
+
     KeepTrayTipCurrent();
     // The icon went in titled "(無題)" before a file was opened.
     RefreshTrayTip();
@@ -134,15 +149,16 @@ void frmMain::Form_Unload(Flag& Cancel)
     }
     objIconTray.reset();
 
-    const QString path = mdlFunction::SettingsPath();
-    mdlFunction::WriteIni(path, kSection, u"Width"_s, numberReading::SingleText(Width()));
-    mdlFunction::WriteIni(path, kSection, u"Top"_s, numberReading::SingleText(Top()));
-    mdlFunction::WriteIni(path, kSection, u"Left"_s, numberReading::SingleText(Left()));
+    // One replace for all of them, so that two strips closed together never
+    // mix one's width with the other's place.
     frmMenu* menu = frmMenu::instance();
-    writeMarkedIndex(path, u"Window"_s, menu->mnuMenuWindowSub);
-    writeMarkedIndex(path, u"ForeColor"_s, menu->mnuMenuForeSub);
-    writeMarkedIndex(path, u"BackColor"_s, menu->mnuMenuBackSub);
-    mdlFunction::WriteIni(path, kSection, u"UDKey"_s, menu->mnuMenuUpdown->isChecked() ? u"1"_s : u"0"_s);
+    QList<std::pair<QString, QString>> values { { u"Width"_s, numberReading::SingleText(Width()) },
+        { u"Top"_s, numberReading::SingleText(Top()) }, { u"Left"_s, numberReading::SingleText(Left()) } };
+    addMarkedIndex(values, u"Window"_s, menu->mnuMenuWindowSub);
+    addMarkedIndex(values, u"ForeColor"_s, menu->mnuMenuForeSub);
+    addMarkedIndex(values, u"BackColor"_s, menu->mnuMenuBackSub);
+    values.append({ u"UDKey"_s, menu->mnuMenuUpdown->isChecked() ? u"1"_s : u"0"_s });
+    mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), kSection, values);
 
     // Exit runs inside the menu's own click, and the menu must outlive it:
     // inside an event loop frmMenu goes once the handlers have returned.

@@ -1,10 +1,13 @@
 // Code page 932 by table lookup; the tables are iconv's own CP932 mapping,
 // generated at build time (tools/gen_cp932_tables.cpp).
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
+
+#include "platform/base/asciiRun.h"
 
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -58,16 +61,11 @@ char16_t* decodeInto(const unsigned char* p, const unsigned char* end, char16_t*
     if (p == end)
         return out;
     const unsigned char* const last = end - 1; // has no next byte in view
-    const __m128i zero = _mm_setzero_si128();
     while (p < last) {
         if (*p < 0x80 && end - p >= 16) {
             // Widens all sixteen, keeps the ASCII ones: the buffer has room,
             // as no character takes fewer bytes than units.
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-            const unsigned mask = unsigned(_mm_movemask_epi8(v));
-            const int ascii = mask ? __builtin_ctz(mask) : 16;
+            const int ascii = widenAscii16(p, out);
             p += ascii;
             out += ascii;
             continue;
@@ -121,14 +119,9 @@ char* toCp932Into(QStringView text, char* out)
     while (s < end) {
         if (*s < 0x80) {
             if (end - s >= 8) {
-                // Eight units at a time: packed to bytes, all eight stored,
-                // the leading ASCII ones kept (the buffer has two bytes per
-                // unit, so the store stays inside it).
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-                const unsigned high = unsigned(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)), _mm_cmplt_epi16(v, _mm_setzero_si128()))));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
-                const int ascii = high ? __builtin_ctz(high) / 2 : 8;
+                // Eight units at a time (the buffer has two bytes per unit,
+                // so the store stays inside it).
+                const int ascii = storeAsciiRun8(s, out);
                 s += ascii;
                 out += ascii;
             } else {
@@ -168,6 +161,60 @@ QByteArray toCp932(QStringView text)
     char* end = toCp932Into(text, out.data());
     out.truncate(end - out.constData());
     return out;
+}
+
+namespace {
+
+// One bit per UTF-16 unit that CP932 has no code for: 8 KB, which stays in
+// the first-level cache where the encode table (128 KB) does not.
+const std::uint8_t* lostBits()
+{
+    static const auto bits = [] {
+        std::array<std::uint8_t, 65536 / 8> b {};
+        for (unsigned c = 0; c < 65536; ++c) {
+            if (T::kEncode[c] == kNone)
+                b[c >> 3] |= std::uint8_t(1u << (c & 7));
+        }
+        return b;
+    }();
+    return bits.data();
+}
+
+inline unsigned isLost(const std::uint8_t* bits, char16_t c)
+{
+    return (bits[c >> 3] >> (c & 7)) & 1u;
+}
+
+} // namespace
+
+qsizetype cp932LostAt(QStringView text, qsizetype from)
+{
+    const std::uint8_t* const bits = lostBits();
+    const char16_t* const begin = text.utf16();
+    const char16_t* s = begin + from;
+    const char16_t* const end = begin + text.size();
+    const __m128i limit = _mm_set1_epi16(0x7F);
+    // Eight units at a time: all ASCII costs one compare; otherwise eight
+    // bit lookups without a branch, and only a miss is looked at closer.
+    for (; end - s >= 8; s += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i high = _mm_or_si128(_mm_cmpgt_epi16(v, limit), _mm_cmplt_epi16(v, _mm_setzero_si128()));
+        if (_mm_movemask_epi8(high) == 0)
+            continue;
+        const unsigned any = isLost(bits, s[0]) | isLost(bits, s[1]) | isLost(bits, s[2]) | isLost(bits, s[3])
+            | isLost(bits, s[4]) | isLost(bits, s[5]) | isLost(bits, s[6]) | isLost(bits, s[7]);
+        if (!any)
+            continue;
+        for (int k = 0;; ++k) {
+            if (isLost(bits, s[k]))
+                return s + k - begin;
+        }
+    }
+    for (; s < end; ++s) {
+        if (isLost(bits, *s))
+            return s - begin;
+    }
+    return -1;
 }
 
 qsizetype cp932Length(QStringView text)

@@ -1,0 +1,58 @@
+// Offering back what a save that did not finish left in the state folder.
+#include "core/documentDialogs.h"
+#include "core/mdlFunction.h"
+#include "platform/base/fileReplace.h"
+#include "platform/base/messageBoxStyle.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace mdlPublic {
+
+void OfferSaveBackups()
+{
+    const QString settings = QFileInfo(mdlFunction::SettingsPath()).canonicalFilePath();
+    for (const platform::SaveBackup& backup : platform::saveBackups()) {
+        if (!settings.isEmpty() && backup.target == settings) {
+            // Settings are no text of the user's: their old content goes
+            // back without a question.
+            if (platform::replaceFile(backup.target, backup.content))
+                QFile::remove(backup.backupFile);
+            continue;
+        }
+        const int answer = documentDialogs::MessageBox(backup.target + u" の保存されていない変更が残っています。復元しますか？"_s,
+            platform::MB_YESNO | platform::MB_ICONQUESTION);
+        if (answer != platform::IDYES) {
+            QFile::remove(backup.backupFile);
+            continue;
+        }
+        LineArray lines;
+        TextForm form;
+        if (!mdlFunction::SplitLines(backup.content, lines, &form))
+            continue;
+        // The backup stays until the text is saved, so another kill loses
+        // nothing either.
+        vntLines = std::move(lines);
+        udtTextForm = form;
+        SetFileName(backup.target);
+        // The file on disk is the cut one; writing over it is the point.
+        if (const auto now = platform::fileIdentity(backup.target))
+            knownFile = KnownFile { backup.target, *now };
+        else
+            knownFile.reset();
+        intLine = 0;
+        ShowLineNumber();
+        ShowLine(vntLines[0]);
+        blnChanged = kTrue;
+        return; // one document at a time; the others wait for the next start
+    }
+}
+
+bool NameKeepsItsBytes(const QString& path)
+{
+    return !path.contains(QChar::ReplacementCharacter) || QFileInfo::exists(path);
+}
+
+} // namespace mdlPublic

@@ -1,0 +1,57 @@
+// The form a text file comes in (its encoding and line ends): how it is told
+// from the file's bytes, what it is called, and the UTF conversions that keep
+// every byte of a damaged file.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+enum class TextEncoding : quint8 { Cp932, Utf8, Utf8Bom, Utf16Le, Utf16Be };
+enum class LineEnd : quint8 { CrLf, Lf };
+
+// What ReadLines found and WriteLines writes. The default is the form of a
+// new document: CP932 with CR LF.
+struct TextForm {
+    TextEncoding encoding = TextEncoding::Cp932;
+    LineEnd lineEnd = LineEnd::CrLf;
+    bool operator==(const TextForm&) const = default;
+    // The UTF forms hold every character; CP932 writes "?" for what it lacks.
+    bool storesEveryCharacter() const { return encoding != TextEncoding::Cp932; }
+};
+
+namespace textForm {
+
+// The encoding a byte-order mark at the start of bytes names (UTF-16 only for
+// an even length), else nullopt.
+std::optional<TextEncoding> EncodingOfBom(QByteArrayView bytes);
+// The byte-order mark the encoding starts a file with ("" for none).
+QByteArrayView Bom(TextEncoding encoding);
+// Whether any byte is >= 0x80 (pure ASCII reads the same in every encoding).
+bool HasHighByte(QByteArrayView bytes);
+// LF without any CR is LF-ended; everything else (no line end at all too) CR LF.
+LineEnd DetectLineEnd(QByteArrayView bytes);
+LineEnd DetectLineEnd(QStringView text);
+
+// As the save dialog and the properties window show them: "Shift_JIS (CP932)",
+// "UTF-8", "UTF-8 (BOM付き)", "UTF-16 LE", "UTF-16 BE"; "CR LF", "LF".
+QString EncodingName(TextEncoding encoding);
+QString LineEndName(LineEnd lineEnd);
+// "文字コード: UTF-8 / 改行: LF".
+QString Description(const TextForm& form);
+// The encoding's name for other programs: "CP932", "UTF-8", "UTF-16LE", "UTF-16BE".
+QString IconvName(TextEncoding encoding);
+
+// UTF-8 into out (room for bytes.size() units); the number of units written.
+// A byte that is not part of a valid sequence becomes U+DC00 + byte, as
+// CP932's bad bytes do; when strict, the result is -1 instead.
+qsizetype fromUtf8Into(QByteArrayView bytes, char16_t* out, bool strict);
+// UTF-8 from text into out (room for 3 * text.size() bytes): U+DC80..U+DCFF
+// alone give their byte back, any other lone surrogate U+FFFD. Returns the end.
+char* toUtf8Into(QStringView text, char* out);
+// UTF-16 units in the byte order of the encoding (room for 2 * text.size()).
+char* toUtf16Into(QStringView text, char* out, TextEncoding encoding);
+
+} // namespace textForm

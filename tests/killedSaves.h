@@ -1,0 +1,70 @@
+// Shared by the kill-while-saving tests: two 50 MB documents to alternate
+// between, the child process that saves them until it is killed, and the
+// immutable attribute that binds the superuser too.
+#pragma once
+
+#include "core/mdlFunction.h"
+#include "platform/base/cp932.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+// One of the two documents: 50 MB on disk, every line different, so a
+// mixture or a cut passes for neither.
+inline LineArray bigDocument(int which)
+{
+    constexpr int kLines = 500'000;
+    LineArray lines;
+    lines.reserve(kLines);
+    const QString fill(80, which == 0 ? u'a' : u'b');
+    for (int i = 0; i < kLines; ++i)
+        lines.append(QString::number(which) + u' ' + QString::number(i).rightJustified(9, u'0') + u' ' + fill
+            + QStringLiteral("　漢字"));
+    return lines;
+}
+
+inline QByteArray bigDocumentBytes(int which)
+{
+    QByteArray out;
+    const LineArray lines = bigDocument(which);
+    for (const QString& line : lines)
+        out += platform::toCp932(line) + "\r\n";
+    return out;
+}
+
+// The child: saves the two documents over path in turn until it is killed,
+// saying "ready" once they are built.
+inline int saveLoop(const QString& path)
+{
+    const LineArray docs[2] = { bigDocument(0), bigDocument(1) };
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (int i = 0;; i = 1 - i) {
+        if (!mdlFunction::WriteLines(path, docs[i]))
+            return 1;
+    }
+}
+
+// The immutable attribute: the one way to make a file or a folder unwritable
+// that binds the superuser too (a folder's files stay writable). False when
+// the file system has no such flag.
+inline bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}

@@ -1,0 +1,510 @@
+// Saving keeps the file the same file and never destroys it: what a save does
+// to the file's kind, links, owner, mode, attributes and name length, the
+// reasons it gives, and what a kill in the middle of an in-place rewrite
+// leaves behind. Every case checks the file on disk byte for byte.
+#include "core/mdlFunction.h"
+#include "fileBytes.h"
+#include "fileSizeLimit.h"
+#include "killedSaves.h"
+#include "platform/base/cp932.h"
+#include "platform/base/fileReplace.h"
+#include "platform/base/stateFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st { };
+    ::stat(native(path).constData(), &st);
+    return st;
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// A folder that takes no new file, also for the superuser: the immutable
+// attribute (the files inside stay writable); a user's folder without write
+// permission otherwise.
+bool closeFolder(const QString& dir, bool closed)
+{
+    if (::geteuid() != 0) {
+        return QFile::setPermissions(
+            dir, closed ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return setImmutable(dir, closed);
+}
+
+LineArray lines(const QByteArray& text)
+{
+    LineArray out;
+    mdlFunction::SplitLines(text, out);
+    return out;
+}
+
+QByteArray xattr(const QString& path, const char* name)
+{
+    char value[256];
+    const ssize_t n = ::getxattr(native(path).constData(), name, value, sizeof value);
+    return n < 0 ? QByteArray("<none>") : QByteArray(value, n);
+}
+
+// An access ACL in the kernel's form: the owner rw, user 12345 r, the group r,
+// mask r, others nothing.
+QByteArray accessAcl()
+{
+    QByteArray acl;
+    auto u32 = [&acl](quint32 v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2);
+        acl.append(reinterpret_cast<const char*>(&perm), 2);
+        u32(id);
+    };
+    u32(2);
+    entry(0x01, 6, quint32(-1));
+    entry(0x02, 4, 12345);
+    entry(0x04, 4, quint32(-1));
+    entry(0x10, 4, quint32(-1));
+    entry(0x20, 0, quint32(-1));
+    return acl;
+}
+
+} // namespace
+
+class tst_safeSave : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_state;
+    QStringList m_reopen; // folders to make writable again
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QStringList backups() const { return entries(platform::stateFolder()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_state.isValid());
+        qputenv("XDG_STATE_HOME", native(m_state.path()));
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        for (const QString& d : std::as_const(m_reopen))
+            closeFolder(d, false);
+        m_reopen.clear();
+        m_dir.reset();
+        QCOMPARE(backups(), QStringList());
+    }
+
+    void stateFolderPlace_data();
+    void stateFolderPlace();
+    void identityKept_data();
+    void identityKept();
+    void ownerKept();
+    void refusedKinds_data();
+    void refusedKinds();
+    void longNames_data();
+    void longNames();
+    void reasons_data();
+    void reasons();
+    void inPlaceFailureRestores();
+    void killWhileRewritingInPlace();
+};
+
+void tst_safeSave::stateFolderPlace_data()
+{
+    QTest::addColumn<QByteArray>("xdg");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("set") << QByteArray("/x/state") << u"/x/state/Quillex"_s;
+    QTest::newRow("relative ignored") << QByteArray("rel/state") << QDir::homePath() + u"/.local/state/Quillex"_s;
+    QTest::newRow("empty") << QByteArray() << QDir::homePath() + u"/.local/state/Quillex"_s;
+}
+
+void tst_safeSave::stateFolderPlace()
+{
+    QFETCH(QByteArray, xdg);
+    QFETCH(QString, expected);
+    qputenv("XDG_STATE_HOME", xdg);
+    QCOMPARE(platform::stateFolder(), expected);
+    qputenv("XDG_STATE_HOME", native(m_state.path()));
+    QVERIFY(platform::makeStateFolder());
+    QCOMPARE(statOf(platform::stateFolder()).st_mode & 07777, mode_t(0700));
+}
+
+// What the file is before the save, and what must hold after it.
+void tst_safeSave::identityKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("unnamed"); // the temporary file unnamed while written
+    const char* rows[][2] = { { "mode 0640 kept", "mode" }, { "second hard link sees the new text", "hardlink" },
+        { "user attribute kept", "xattr" }, { "access ACL kept", "acl" }, { "through a symbolic link", "symlink" },
+        { "link into a folder that takes no new file", "symlinkClosed" }, { "folder takes no new file", "closed" },
+        { "new file", "new" } };
+    for (bool unnamed : { true, false }) {
+        for (const auto& [tag, kind] : rows) {
+            QTest::addRow("%s%s", tag, unnamed ? "" : ", named temporary") << QString::fromLatin1(kind) << unnamed;
+        }
+    }
+}
+
+void tst_safeSave::identityKept()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, unnamed);
+    platform::setUnnamedTemporaries(unnamed);
+    const auto restore = qScopeGuard([] { platform::setUnnamedTemporaries(true); });
+    const QByteArray old = "old\r\n";
+    QString target = path(u"a.txt"_s);
+    QString saved = target; // the name the save is given
+    if (kind == u"symlink" || kind == u"symlinkClosed") {
+        QVERIFY(QDir().mkpath(path(u"real"_s)));
+        target = path(u"real/a.txt"_s);
+        saved = path(u"link.txt"_s);
+        QVERIFY(QFile::link(target, saved));
+    }
+    if (kind == u"new") {
+        const mode_t mask = ::umask(022);
+        const platform::IoResult replaced = platform::replaceFile(target, QByteArray("new\r\n"));
+        QVERIFY2(replaced, qPrintable(replaced.reason));
+        ::umask(mask);
+        QCOMPARE(readBytes(target), QByteArray("new\r\n"));
+        QCOMPARE(statOf(target).st_mode & 07777, mode_t(0644));
+        QCOMPARE(entries(m_dir->path()), QStringList { u"a.txt"_s });
+        return;
+    }
+    QVERIFY(writeBytes(target, old));
+    QVERIFY(::chmod(native(target).constData(), 0640) == 0);
+    if (kind == u"hardlink")
+        QVERIFY(::link(native(target).constData(), native(path(u"b.txt"_s)).constData()) == 0);
+    if (kind == u"xattr" && ::setxattr(native(target).constData(), "user.origin", "mail", 4, 0) != 0)
+        QSKIP("this file system takes no user attributes");
+    const QByteArray acl = accessAcl();
+    if (kind == u"acl"
+        && ::setxattr(native(target).constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0)
+            != 0)
+        QSKIP("this file system takes no ACL");
+    const QByteArray aclSet = xattr(target, "system.posix_acl_access");
+    if (kind == u"closed" || kind == u"symlinkClosed") {
+        const QString folder = QFileInfo(target).absolutePath();
+        QVERIFY(closeFolder(folder, true));
+        m_reopen << folder;
+    }
+    const struct stat before = statOf(target);
+
+    platform::FileIdentity written;
+    const platform::IoResult replaced = platform::replaceFile(saved, QByteArray("new\r\n"), &written);
+    QVERIFY2(replaced, qPrintable(replaced.reason));
+
+    QCOMPARE(readBytes(target), QByteArray("new\r\n"));
+    const struct stat after = statOf(target);
+    QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    QCOMPARE(written, *platform::fileIdentity(target));
+    if (kind == u"hardlink") {
+        QCOMPARE(readBytes(path(u"b.txt"_s)), QByteArray("new\r\n"));
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+    if (kind == u"xattr")
+        QCOMPARE(xattr(target, "user.origin"), QByteArray("mail"));
+    if (kind == u"acl")
+        QCOMPARE(xattr(target, "system.posix_acl_access"), aclSet);
+    if (kind.startsWith(u"symlink"))
+        QVERIFY(QFileInfo(saved).isSymLink());
+    if (kind == u"closed" || kind == u"symlinkClosed")
+        QCOMPARE(after.st_ino, before.st_ino); // written in place
+    QCOMPARE(entries(QFileInfo(target).absolutePath()).filter(u".qlx"_s), QStringList());
+}
+
+// Saved as the superuser, another user's file stays theirs.
+void tst_safeSave::ownerKept()
+{
+    if (::geteuid() != 0)
+        QSKIP("changing a file's owner needs the superuser");
+    const QString target = path(u"a.txt"_s);
+    QVERIFY(writeBytes(target, "old\r\n"));
+    QVERIFY(::chown(native(target).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(native(target).constData(), 0640) == 0);
+    const platform::IoResult replaced = platform::replaceFile(target, QByteArray("new\r\n"));
+    QVERIFY2(replaced, qPrintable(replaced.reason));
+    QCOMPARE(readBytes(target), QByteArray("new\r\n"));
+    const struct stat st = statOf(target);
+    QCOMPARE(st.st_uid, uid_t(65534));
+    QCOMPARE(st.st_gid, gid_t(65534));
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+}
+
+void tst_safeSave::refusedKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("device") << u"device"_s;
+    QTest::newRow("socket") << u"socket"_s;
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("link to a FIFO") << u"linkToFifo"_s;
+    QTest::newRow("link loop") << u"loop"_s;
+    QTest::newRow("link to itself") << u"self"_s;
+}
+
+// Nothing but a regular file is written; the thing named stays what it was.
+void tst_safeSave::refusedKinds()
+{
+    QFETCH(QString, kind);
+    const QString target = path(u"x"_s);
+    const QByteArray t = native(target);
+    int sock = -1;
+    if (kind == u"fifo" || kind == u"linkToFifo") {
+        QVERIFY(::mkfifo(native(path(u"fifo"_s)).constData(), 0600) == 0);
+        QVERIFY(QFile::link(path(u"fifo"_s), target));
+    } else if (kind == u"device") {
+        if (::mknod(t.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs the superuser");
+    } else if (kind == u"socket") {
+        sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        if (t.size() >= qsizetype(sizeof addr.sun_path))
+            QSKIP("the temporary folder's path is too long for a socket");
+        std::strcpy(addr.sun_path, t.constData());
+        QVERIFY(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(target));
+    } else if (kind == u"loop") {
+        QVERIFY(QFile::link(path(u"y"_s), target));
+        QVERIFY(QFile::link(target, path(u"y"_s)));
+    } else {
+        QVERIFY(QFile::link(target, target));
+    }
+    struct stat before { };
+    QVERIFY(::lstat(t.constData(), &before) == 0);
+    const QStringList names = entries(m_dir->path());
+
+    const platform::IoResult refused = platform::replaceFile(target, QByteArray("abc"));
+    const QString why = refused.reason;
+    QVERIFY(!refused);
+    QVERIFY(!why.isEmpty());
+    // The document's message names the path and gives this reason.
+    const mdlFunction::IoResult r = mdlFunction::WriteLines(target, { u"abc"_s });
+    QVERIFY(!r);
+    QCOMPARE(r.reason, why);
+
+    struct stat after { };
+    QVERIFY(::lstat(t.constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(entries(m_dir->path()), names);
+    if (sock >= 0)
+        ::close(sock);
+}
+
+void tst_safeSave::longNames_data()
+{
+    QTest::addColumn<QString>("relative");
+    // 83 kanji and ".txt": 253 bytes; two more make the longest name.
+    QTest::newRow("253-byte name") << QString(83, u'漢') + u".txt"_s;
+    QTest::newRow("255-byte name") << QString(83, u'漢') + u"ab.txt"_s;
+    // Folders of 200 bytes up to a path of about 4,000 bytes.
+    QString deep;
+    for (int i = 0; i < 19; ++i)
+        deep += QString(200, QChar(u'a' + i)) + u'/';
+    QTest::newRow("path near the limit") << deep + u"a.txt"_s;
+}
+
+void tst_safeSave::longNames()
+{
+    QFETCH(QString, relative);
+    const QString target = path(relative);
+    QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+    if (native(target).size() >= PATH_MAX)
+        QSKIP("the temporary folder's path leaves no room");
+    for (const QByteArray& text : { QByteArray("first\r\n"), QByteArray("second\r\n") }) {
+        const mdlFunction::IoResult r = mdlFunction::WriteLines(target, lines(text));
+        QVERIFY2(r, qPrintable(r.reason));
+        QCOMPARE(readBytes(target), text);
+    }
+    QCOMPARE(entries(QFileInfo(target).absolutePath()), QStringList { QFileInfo(target).fileName() });
+}
+
+void tst_safeSave::reasons_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("name of 256 bytes") << u"long"_s << ENAMETOOLONG;
+    QTest::newRow("disk full (file size limit)") << u"full"_s << EFBIG;
+    QTest::newRow("disk full, in place") << u"fullInPlace"_s << EFBIG;
+    QTest::newRow("folder gone") << u"gone"_s << ENOENT;
+}
+
+// Every failure gives the system's own reason, never an unknown error.
+void tst_safeSave::reasons()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QString target = path(u"a.txt"_s);
+    const QByteArray old = "old\r\n";
+    if (kind == u"long")
+        target = path(QString(252, u'x') + u".txt"_s);
+    else if (kind == u"gone")
+        target = path(u"gone/a.txt"_s);
+    else
+        QVERIFY(writeBytes(target, old));
+    if (kind == u"fullInPlace") {
+        QVERIFY(closeFolder(m_dir->path(), true));
+        m_reopen << m_dir->path();
+    }
+    const QStringList names = entries(m_dir->path());
+    std::optional<FileSizeLimit> limit;
+    if (kind.startsWith(u"full"))
+        limit.emplace(4096);
+    const mdlFunction::IoResult r = mdlFunction::WriteLines(target, LineArray(3000, QString(100, u'x')));
+    limit.reset();
+    QVERIFY(!r);
+    QCOMPARE(r.reason, platform::errnoText(error));
+    QVERIFY(!r.reason.contains(u"未知"_s) && !r.reason.contains(u"Unknown"_s));
+    QCOMPARE(entries(m_dir->path()), names);
+    if (kind.startsWith(u"full"))
+        QCOMPARE(readBytes(target), old);
+}
+
+// A rewrite in place that fails in the middle puts the old content back and
+// leaves no backup.
+void tst_safeSave::inPlaceFailureRestores()
+{
+    const QString target = path(u"a.txt"_s);
+    const QByteArray old = QByteArray(3000, 'o') + "\r\n";
+    QVERIFY(writeBytes(target, old));
+    QVERIFY(closeFolder(m_dir->path(), true));
+    m_reopen << m_dir->path();
+    FileSizeLimit limit(4096);
+    QVERIFY(limit.active());
+    const platform::IoResult refused = platform::replaceFile(target, QByteArray(10'000, 'n'));
+    limit.lift();
+    QVERIFY(!refused);
+    QCOMPARE(refused.reason, platform::errnoText(EFBIG));
+    QCOMPARE(readBytes(target), old);
+    QCOMPARE(backups(), QStringList());
+}
+
+// A rewrite in place killed at any moment leaves the old file whole, the new
+// file whole, or the old content whole in the backup, which the next start
+// offers back.
+void tst_safeSave::killWhileRewritingInPlace()
+{
+    const QByteArray docs[2] = { bigDocumentBytes(0), bigDocumentBytes(1) };
+    QVERIFY(docs[0].size() >= 50'000'000);
+    const QString target = path(u"big.txt"_s);
+    QVERIFY(writeBytes(target, docs[1]));
+    QVERIFY(closeFolder(m_dir->path(), true));
+    m_reopen << m_dir->path();
+
+    // One save timed here, so the kills spread over the first two or three
+    // saves of the child on a machine of any speed.
+    QElapsedTimer one;
+    one.start();
+    QVERIFY(mdlFunction::WriteLines(target, bigDocument(1)));
+    const qint64 saveMs = one.elapsed();
+    const int spread = int(qBound<qint64>(qint64(200), 3 * saveMs, qint64(6'000)));
+    QCOMPARE(backups(), QStringList());
+
+    QElapsedTimer all;
+    all.start();
+    int kills = 0;
+    int whole = 0;
+    int fromBackup = 0;
+    int damaged = 0;
+    while (kills < 30 && (all.elapsed() < 140'000 || (kills < 5 && all.elapsed() < 220'000))) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { u"--save-loop"_s, target });
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(60'000));
+        QCOMPARE(child.readLine(), QByteArray("ready\n"));
+        if (kills % 2 == 0) {
+            QThread::msleep(QRandomGenerator::global()->bounded(spread));
+        } else {
+            // The rewrite itself is a small part of the save (most of it is
+            // the backup and the fsyncs): every other kill comes within
+            // 60 ms of the backup's appearing, when the rewrite begins.
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < 10'000 && QDir(platform::stateFolder()).entryList({ u"save-*.bak"_s }).isEmpty())
+                QThread::usleep(200);
+            QThread::msleep(QRandomGenerator::global()->bounded(60));
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        ++kills;
+
+        const QByteArray now = readBytes(target);
+        const QList<platform::SaveBackup> left = platform::saveBackups();
+        QVERIFY(left.size() <= 1);
+        if (now == docs[0] || now == docs[1]) {
+            ++whole;
+        } else if (left.size() == 1 && left[0].target == target
+            && (left[0].content == docs[0] || left[0].content == docs[1])) {
+            ++fromBackup;
+            QCOMPARE(statOf(left[0].backupFile).st_mode & 07777, mode_t(0600));
+            // As the user's Yes at the next start and a save would.
+            QVERIFY(writeBytes(target, left[0].content));
+        } else {
+            ++damaged;
+            qWarning("after kill %d the file holds %lld bytes and no whole backup", kills, qint64(now.size()));
+        }
+        for (const platform::SaveBackup& b : left)
+            QFile::remove(b.backupFile);
+        QCOMPARE(entries(m_dir->path()), QStringList { u"big.txt"_s });
+    }
+    qInfo("%d kills of a 50 MB rewrite in place (one save %lld ms) in %lld ms: %d whole files, %d restored from "
+          "the backup, %d damaged",
+        kills, saveMs, qint64(all.elapsed()), whole, fromBackup, damaged);
+    QCOMPARE(damaged, 0);
+    QVERIFY(kills >= 5);
+    QDir(platform::stateFolder()).removeRecursively();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--save-loop") == 0)
+        return saveLoop(QFile::decodeName(argv[2]));
+    QCoreApplication app(argc, argv);
+    tst_safeSave test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_safeSave.moc"
