@@ -314,8 +314,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
 {
     // Refused before anything changes, so the box keeps its text.
     const qsizetype size = m_text.size() - (to - from) + text.size();
-    if (size > kAskMemoryFrom && size > m_text.size()
-        && !platform::memoryAvailable(size * kLayoutBytesPerUnit))
+    if (size > kAskMemoryFrom && size > m_text.size() && !platform::memoryAvailable(size * kLayoutBytesPerUnit))
         throw std::bad_alloc();
     prepareLayout();
     bool changed = false;
