@@ -1,6 +1,8 @@
 // OpenFile: reads strFileName into the line store, asking for a file first
 // when the document is untitled, and starts at the line saved last.
 #include "core/documentDialogs.h"
+#include "core/editHistory.h"
+#include "core/recoveryJournal.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 
@@ -47,6 +49,8 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
     ShowLineNumber();
     ShowLine(vntLines[intLine]);
     blnChanged = kFalse;
+    editHistory::Reset(true);
+    recoveryJournal::Remove();
     return true;
 }
 

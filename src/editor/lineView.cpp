@@ -2,8 +2,11 @@
 // edits (and splitting pasted line breaks into the store), the write-back and
 // the line-number label.
 #include "core/documentCommands.h"
+#include "core/editHistory.h"
 #include "core/mdlFunction.h"
 #include "editor/lineEditor.h"
+
+#include <QTextCursor>
 
 using namespace Qt::StringLiterals;
 
@@ -31,16 +34,56 @@ void LineEditor::ShowLineNumber()
     FitLineNumber();
 }
 
+void LineEditor::ShowSelection(int anchor, int caret)
+{
+    const int end = int(txtMain->Text().size());
+    QTextCursor c = txtMain->textCursor();
+    c.setPosition(qBound(0, anchor, end));
+    c.setPosition(qBound(0, caret, end), QTextCursor::KeepAnchor);
+    txtMain->setTextCursor(c);
+}
+
+editHistory::Place LineEditor::here() const
+{
+    const QTextCursor c = txtMain->textCursor();
+    return { mdlPublic::intLine, c.anchor(), c.position() };
+}
+
+void LineEditor::txtMain_Undo(bool redo)
+{
+    if (redo)
+        editHistory::Redo();
+    else
+        editHistory::Undo();
+}
+
 void LineEditor::txtMain_Change()
 {
     using namespace mdlPublic;
     if (blnLock != kFalse)
         return;
     blnChanged = kTrue;
+    if (m_lineKeyEdit)
+        return; // the line key records its edit whole
+    const TextBox::Edit& box = txtMain->lastEdit();
+    editHistory::Edit edit;
+    edit.line = intLine;
+    edit.column = box.from;
+    edit.removed = { box.removed };
+    edit.inserted = { box.inserted };
+    edit.before = { intLine, box.anchorBefore, box.caretBefore };
+    edit.typing = box.typed;
     const QString t = txtMain->Text();
     const qsizetype first = t.indexOf(kCrLf);
-    if (first < 0)
+    if (first < 0) {
+        edit.after = here();
+        editHistory::Record(std::move(edit));
         return;
+    }
+    // A split: the step is the whole line as it was and the lines it became.
+    edit.column = 0;
+    edit.removed = { t.left(box.from) + box.removed + t.mid(box.from + box.inserted.size()) };
+    edit.inserted = t.split(kCrLf);
     // The store ends as the step-by-step split leaves it (piece j at
     // intLine + j), but the pieces after the first go in with one shift of
     // the store: inserting the remainder at every break would copy the paste
@@ -59,6 +102,8 @@ void LineEditor::txtMain_Change()
     blnLock = kTrue;
     txtMain->setText(t.left(first));
     blnLock = kFalse;
+    edit.after = here();
+    editHistory::Record(std::move(edit));
 }
 
 void LineEditor::txtMain_KeyPress(int& KeyAscii)
