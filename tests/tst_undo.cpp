@@ -94,10 +94,9 @@ void tst_undo::steps_data()
     QTest::addColumn<int>("caret");
     QTest::addColumn<QStringList>("steps");
 
-    QTest::newRow("a run of typing is one step")
-        << QStringList { u"ab"_s } << 0 << 2
-        << QStringList { u"type:cd => abcd @0:4 *"_s, u"z => ab @0:2"_s, u"y => abcd @0:4 *"_s,
-               u"z => ab @0:2"_s, u"z => ab @0:2"_s };
+    QTest::newRow("a run of typing is one step") << QStringList { u"ab"_s } << 0 << 2
+                                                 << QStringList { u"type:cd => abcd @0:4 *"_s, u"z => ab @0:2"_s,
+                                                        u"y => abcd @0:4 *"_s, u"z => ab @0:2"_s, u"z => ab @0:2"_s };
     QTest::newRow("a caret moved between keys parts the runs")
         << QStringList { u"ab"_s } << 0 << 2
         << QStringList { u"type:x => abx @0:3 *"_s, u"home => abx @0:0 *"_s, u"type:y => yabx @0:1 *"_s,
@@ -108,33 +107,31 @@ void tst_undo::steps_data()
     QTest::newRow("typing over a selection gives the selection back")
         << QStringList { u"abcd"_s } << 0 << 0
         << QStringList { u"sel:1-3 => abcd @0:1-3"_s, u"type:X => aXd @0:2 *"_s, u"z => abcd @0:1-3"_s };
-    QTest::newRow("Enter split")
-        << QStringList { u"abcd"_s, u"e"_s } << 0 << 2
-        << QStringList { u"enter => ab|cd|e @1:0 *"_s, u"z => abcd|e @0:2"_s, u"y => ab|cd|e @1:0 *"_s };
+    QTest::newRow("Enter split") << QStringList { u"abcd"_s, u"e"_s } << 0 << 2
+                                 << QStringList { u"enter => ab|cd|e @1:0 *"_s, u"z => abcd|e @0:2"_s,
+                                        u"y => ab|cd|e @1:0 *"_s };
     QTest::newRow("typing after a split, undone line by line")
         << QStringList { u"ab"_s } << 0 << 1
         << QStringList { u"enter => a|b @1:0 *"_s, u"type:xy => a|xyb @1:2 *"_s, u"z => a|b @1:0 *"_s,
                u"z => ab @0:1"_s, u"y => a|b @1:0 *"_s, u"y => a|xyb @1:2 *"_s };
-    QTest::newRow("Backspace join")
-        << QStringList { u"ab"_s, u"cd"_s } << 1 << 0
-        << QStringList { u"back => abcd @0:2 *"_s, u"z => ab|cd @1:0"_s, u"y => abcd @0:2 *"_s };
+    QTest::newRow("Backspace join") << QStringList { u"ab"_s,
+        u"cd"_s } << 1 << 0 << QStringList { u"back => abcd @0:2 *"_s, u"z => ab|cd @1:0"_s, u"y => abcd @0:2 *"_s };
     QTest::newRow("Backspace join taking a selection from the line's start")
         << QStringList { u"ab"_s, u"cdef"_s } << 1 << 0
         << QStringList { u"sel:2-0 => ab|cdef @1:2-0"_s, u"back => abef @0:2 *"_s, u"z => ab|cdef @1:2-0"_s };
-    QTest::newRow("Delete join of an empty line")
-        << QStringList { u"ab"_s, QString(), u"c"_s } << 0 << 2
-        << QStringList { u"del => ab|c @0:2 *"_s, u"z => ab||c @0:2"_s, u"y => ab|c @0:2 *"_s };
-    QTest::newRow("paste split")
-        << QStringList { u"ab"_s } << 0 << 1
-        << QStringList { u"paste:x\ny\nz => ax|y|zb @0:0 *"_s, u"z => ab @0:1"_s, u"y => ax|y|zb @0:0 *"_s };
+    QTest::newRow("Delete join of an empty line") << QStringList { u"ab"_s, QString(),
+        u"c"_s } << 0 << 2 << QStringList { u"del => ab|c @0:2 *"_s, u"z => ab||c @0:2"_s, u"y => ab|c @0:2 *"_s };
+    QTest::newRow("paste split") << QStringList { u"ab"_s } << 0 << 1
+                                 << QStringList { u"paste:x\ny\nz => ax|y|zb @0:0 *"_s, u"z => ab @0:1"_s,
+                                        u"y => ax|y|zb @0:0 *"_s };
     QTest::newRow("undone to the state saved: unchanged; beyond it: changed")
         << QStringList { u"ab"_s } << 0 << 2
         << QStringList { u"type:c => abc @0:3 *"_s, u"save => abc @0:3"_s, u"type:d => abcd @0:4 *"_s,
                u"z => abc @0:3"_s, u"z => ab @0:2 *"_s, u"y => abc @0:3"_s };
     QTest::newRow("a new edit after an undo leaves nothing to redo")
         << QStringList { u"ab"_s } << 0 << 2
-        << QStringList { u"type:c => abc @0:3 *"_s, u"z => ab @0:2"_s, u"type:d => abd @0:3 *"_s,
-               u"y => abd @0:3 *"_s, u"z => ab @0:2"_s };
+        << QStringList { u"type:c => abc @0:3 *"_s, u"z => ab @0:2"_s, u"type:d => abd @0:3 *"_s, u"y => abd @0:3 *"_s,
+               u"z => ab @0:2"_s };
 }
 
 void tst_undo::steps()

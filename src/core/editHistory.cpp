@@ -30,6 +30,7 @@ struct History {
     quint64 saved = 0;
     qint64 bytes = 0;
     bool mayMerge = false;
+    bool recording = true;
     qint64 maxBytes = qint64(64) << 20;
     int maxSteps = 10'000;
 };
@@ -101,6 +102,12 @@ void show(const Place& place)
         view->ShowSelection(place.anchor, place.caret);
 }
 
+// Null and empty text alike (QString::startsWith tells them apart).
+bool beginsWith(QStringView text, QStringView start)
+{
+    return text.size() >= start.size() && text.first(start.size()) == start;
+}
+
 } // namespace
 
 bool Apply(LineArray& lines, const Edit& e)
@@ -111,10 +118,10 @@ bool Apply(LineArray& lines, const Edit& e)
         return false;
     const QStringView first = QStringView(lines[e.line]).mid(e.column);
     if (nr == 1) {
-        if (!first.startsWith(e.removed[0]))
+        if (!beginsWith(first, e.removed[0]))
             return false;
     } else {
-        if (first != e.removed[0] || !lines[e.line + nr - 1].startsWith(e.removed.last()))
+        if (first != e.removed[0] || !beginsWith(lines[e.line + nr - 1], e.removed.last()))
             return false;
         for (qsizetype i = 1; i + 1 < nr; ++i) {
             if (lines[e.line + i] != e.removed[i])
@@ -153,6 +160,8 @@ Edit Inverse(const Edit& e)
 
 void Record(Edit e)
 {
+    if (!g.recording)
+        return;
     const bool savedBefore = current() == g.saved;
     dropRedo();
     recoveryJournal::Note(e, savedBefore);
@@ -230,6 +239,11 @@ void MarkSaved()
 bool AtSaved()
 {
     return current() == g.saved;
+}
+
+void SetRecording(bool on)
+{
+    g.recording = on;
 }
 
 void SetLimits(qint64 bytes, int steps)

@@ -54,6 +54,9 @@ void MarkSaved();
 // Whether the document is the state on disk.
 bool AtSaved();
 
+// Off, edits are neither kept nor journalled (benchmarks measure the cost).
+void SetRecording(bool on);
+
 // The bounds: the oldest steps are dropped beyond either (tests lower them).
 void SetLimits(qint64 bytes, int steps);
 int UndoSteps();

@@ -10,11 +10,10 @@
 #include "platform/base/messageBoxStyle.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
-#include <QIODevice>
 #include <QPointer>
 #include <QTimer>
 
+#include <cstring>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -45,26 +44,122 @@ struct Journal {
 };
 Journal g;
 
-void putEdit(QDataStream& out, const editHistory::Edit& e)
+// The frame of each record: its payload's size and check sum.
+constexpr qsizetype kFrame = 12;
+
+// FNV-1a over 64-bit words: a torn or mixed record fails it, and a snapshot
+// of a large document is summed at memory speed.
+quint64 checkSum(const char* p, qsizetype n)
 {
-    out << quint8(kEdit) << qint32(e.line) << qint32(e.column) << e.removed << e.inserted << qint32(e.after.line)
-        << qint32(e.after.anchor) << qint32(e.after.caret);
+    quint64 h = 0xcbf29ce484222325ULL ^ quint64(n);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x100000001b3ULL;
+    }
+    for (; n > 0; ++p, --n)
+        h = (h ^ quint8(*p)) * 0x100000001b3ULL;
+    return h;
 }
 
-void putRecord(QByteArray& to, const QByteArray& payload)
-{
-    QDataStream out(&to, QIODevice::WriteOnly | QIODevice::Append);
-    out << quint32(payload.size()) << quint16(qChecksum(payload));
-    out.writeRawData(payload.constData(), int(payload.size()));
-}
+// Appends one record to the pending bytes: numbers and UTF-16 text in the
+// machine's own order (a journal never leaves it), framed when it goes.
+class RecordWriter {
+public:
+    explicit RecordWriter(QByteArray& to)
+        : m_to(to)
+        , m_start(to.size())
+    {
+        m_to.resize(m_start + kFrame);
+    }
+    ~RecordWriter()
+    {
+        const qsizetype n = m_to.size() - m_start - kFrame;
+        const quint32 size = quint32(n);
+        const quint64 sum = checkSum(m_to.constData() + m_start + kFrame, n);
+        std::memcpy(m_to.data() + m_start, &size, 4);
+        std::memcpy(m_to.data() + m_start + 4, &sum, 8);
+    }
+    template <typename T> void put(T v) { m_to.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void put(QStringView text)
+    {
+        put(qint32(text.size()));
+        m_to.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+    void put(const LineArray& lines)
+    {
+        put(qint32(lines.size()));
+        for (const QString& line : lines)
+            put(QStringView(line));
+    }
 
-template <typename Fill> void addRecord(Fill fill)
+private:
+    QByteArray& m_to;
+    qsizetype m_start;
+};
+
+class RecordReader {
+public:
+    RecordReader(const char* p, qsizetype n)
+        : m_p(p)
+        , m_end(p + n)
+    {
+    }
+    bool ok() const { return m_ok && m_p == m_end; }
+    template <typename T> T get()
+    {
+        T v {};
+        if (m_end - m_p < qsizetype(sizeof v)) {
+            m_ok = false;
+            return v;
+        }
+        std::memcpy(&v, m_p, sizeof v);
+        m_p += sizeof v;
+        return v;
+    }
+    QString text()
+    {
+        const qint32 n = get<qint32>();
+        if (n < 0 || (m_end - m_p) / 2 < n) {
+            m_ok = false;
+            return {};
+        }
+        QString s(n, Qt::Uninitialized);
+        std::memcpy(s.data(), m_p, size_t(n) * 2);
+        m_p += qsizetype(n) * 2;
+        return s;
+    }
+    LineArray lines()
+    {
+        const qint32 n = get<qint32>();
+        if (n < 1 || (m_end - m_p) / 4 < n) {
+            m_ok = false;
+            return { QString() };
+        }
+        LineArray out;
+        out.reserve(n);
+        for (qint32 i = 0; i < n && m_ok; ++i)
+            out.append(text());
+        return out;
+    }
+
+private:
+    const char* m_p;
+    const char* m_end;
+    bool m_ok = true;
+};
+
+void putEdit(const editHistory::Edit& e)
 {
-    QByteArray payload;
-    QDataStream out(&payload, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    fill(out);
-    putRecord(g.pending, payload);
+    RecordWriter out(g.pending);
+    out.put(quint8(kEdit));
+    out.put(qint32(e.line));
+    out.put(qint32(e.column));
+    out.put(e.removed);
+    out.put(e.inserted);
+    out.put(qint32(e.after.line));
+    out.put(qint32(e.after.anchor));
+    out.put(qint32(e.after.caret));
 }
 
 void schedule()
@@ -91,11 +186,20 @@ bool start(bool savedBefore)
         h.baseIsFile = savedBefore;
     }
     g.pending = kMagic.toByteArray();
-    addRecord([&](QDataStream& out) {
-        out << quint8(kHeader) << h.path << h.baseIsFile << h.hasIdentity << h.identity.device << h.identity.inode
-            << h.identity.size << h.identity.mtimeSec << h.identity.mtimeNsec << quint8(h.form.encoding)
-            << quint8(h.form.lineEnd);
-    });
+    {
+        RecordWriter out(g.pending);
+        out.put(quint8(kHeader));
+        out.put(QStringView(h.path));
+        out.put(quint8(h.baseIsFile));
+        out.put(quint8(h.hasIdentity));
+        out.put(h.identity.device);
+        out.put(h.identity.inode);
+        out.put(h.identity.size);
+        out.put(h.identity.mtimeSec);
+        out.put(h.identity.mtimeNsec);
+        out.put(quint8(h.form.encoding));
+        out.put(quint8(h.form.lineEnd));
+    }
     g.started = true;
     return h.baseIsFile;
 }
@@ -113,44 +217,50 @@ bool parse(const QByteArray& bytes, Content& c)
         return false;
     qsizetype at = kMagic.size();
     bool haveHeader = false;
-    while (bytes.size() - at >= 6) {
-        QDataStream frame(bytes.sliced(at, 6));
+    while (bytes.size() - at >= kFrame) {
         quint32 size = 0;
-        quint16 sum = 0;
-        frame >> size >> sum;
-        if (qsizetype(size) > bytes.size() - at - 6)
+        quint64 sum = 0;
+        std::memcpy(&size, bytes.constData() + at, 4);
+        std::memcpy(&sum, bytes.constData() + at + 4, 8);
+        if (qsizetype(size) > bytes.size() - at - kFrame)
             break;
-        const QByteArray payload = bytes.sliced(at + 6, size);
-        if (qChecksum(payload) != sum)
+        const char* payload = bytes.constData() + at + kFrame;
+        if (checkSum(payload, size) != sum)
             break;
-        QDataStream in(payload);
-        in.setVersion(QDataStream::Qt_6_0);
-        quint8 kind = 0;
-        in >> kind;
+        RecordReader in(payload, size);
+        const quint8 kind = in.get<quint8>();
         if (kind == kHeader && !haveHeader) {
             Header& h = c.header;
-            quint8 encoding = 0;
-            quint8 lineEnd = 0;
-            in >> h.path >> h.baseIsFile >> h.hasIdentity >> h.identity.device >> h.identity.inode >> h.identity.size
-                >> h.identity.mtimeSec >> h.identity.mtimeNsec >> encoding >> lineEnd;
-            if (encoding > quint8(TextEncoding::Utf16Be) || lineEnd > quint8(LineEnd::Lf))
+            h.path = in.text();
+            h.baseIsFile = in.get<quint8>() != 0;
+            h.hasIdentity = in.get<quint8>() != 0;
+            h.identity.device = in.get<quint64>();
+            h.identity.inode = in.get<quint64>();
+            h.identity.size = in.get<qint64>();
+            h.identity.mtimeSec = in.get<qint64>();
+            h.identity.mtimeNsec = in.get<qint64>();
+            const quint8 encoding = in.get<quint8>();
+            const quint8 lineEnd = in.get<quint8>();
+            if (!in.ok() || encoding > quint8(TextEncoding::Utf16Be) || lineEnd > quint8(LineEnd::Lf))
                 break;
             h.form = TextForm { TextEncoding(encoding), LineEnd(lineEnd) };
             haveHeader = true;
         } else if (kind == kEdit && haveHeader) {
             editHistory::Edit e;
-            qint32 line = 0, column = 0, afterLine = 0, anchor = 0, caret = 0;
-            in >> line >> column >> e.removed >> e.inserted >> afterLine >> anchor >> caret;
-            e.line = line;
-            e.column = column;
-            e.after = { afterLine, anchor, caret };
+            e.line = in.get<qint32>();
+            e.column = in.get<qint32>();
+            e.removed = in.lines();
+            e.inserted = in.lines();
+            e.after.line = in.get<qint32>();
+            e.after.anchor = in.get<qint32>();
+            e.after.caret = in.get<qint32>();
+            if (!in.ok())
+                break;
             c.edits.append(std::move(e));
         } else {
             break;
         }
-        if (in.status() != QDataStream::Ok)
-            break;
-        at += 6 + size;
+        at += kFrame + size;
         c.whole = at;
     }
     return haveHeader;
@@ -196,9 +306,9 @@ void Note(const editHistory::Edit& e, bool savedBefore)
         all.inserted = vntLines;
         vntLines[intLine] = kept;
         all.after = e.after;
-        addRecord([&](QDataStream& out) { putEdit(out, all); });
+        putEdit(all);
     } else {
-        addRecord([&](QDataStream& out) { putEdit(out, e); });
+        putEdit(e);
     }
     schedule();
 }
