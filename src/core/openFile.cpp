@@ -2,9 +2,9 @@
 // when the document is untitled, and starts at the line saved last.
 #include "core/documentDialogs.h"
 #include "core/editHistory.h"
-#include "core/recoveryJournal.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/recoveryJournal.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 // Offering back what a save that did not finish left in the state folder.
 #include "core/documentDialogs.h"
 #include "core/editHistory.h"
-#include "core/recoveryJournal.h"
 #include "core/mdlFunction.h"
+#include "core/recoveryJournal.h"
 #include "platform/base/fileReplace.h"
 #include "platform/base/messageBoxStyle.h"
 

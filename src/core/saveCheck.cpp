@@ -2,8 +2,8 @@
 // ends, and the saving itself for Save and Save as.
 #include "core/documentDialogs.h"
 #include "core/editHistory.h"
-#include "core/recoveryJournal.h"
 #include "core/mdlFunction.h"
+#include "core/recoveryJournal.h"
 #include "platform/base/messageBoxStyle.h"
 
 #include <QFileInfo>

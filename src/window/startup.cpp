@@ -1,8 +1,8 @@
 // The start-up and shutdown of the strip window: frmMain's Load and Unload.
 #include "core/documentDialogs.h"
-#include "core/recoveryJournal.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/recoveryJournal.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
 #include "platform/twips.h"
