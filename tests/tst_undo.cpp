@@ -73,6 +73,7 @@ private Q_SLOTS:
     void steps();
     void oldestStepsDropped();
     void newAndOpenStartAfresh();
+    void joinSplitAgainStartsAfresh();
 
 private:
     QTemporaryDir m_dir;
@@ -193,6 +194,20 @@ void tst_undo::newAndOpenStartAfresh()
     QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(state(s), u"other @0:0"_s);
     QCOMPARE(editHistory::UndoSteps() + editHistory::RedoSteps(), 0);
+}
+
+// A Delete join that forms a CR LF is split again: more than its record,
+// so nothing before it can be undone, and the document stays as it is.
+void tst_undo::joinSplitAgainStartsAfresh()
+{
+    Strip s({ u"x"_s, u"a\r"_s, u"\nb"_s }, 1);
+    QTest::keyClick(s.box, Qt::Key_X);
+    s.box->setSelStart(3);
+    QTest::keyClick(s.box, Qt::Key_Delete);
+    QCOMPARE(s.document(), (QStringList { u"x"_s, u"xa"_s, u"b"_s }));
+    QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(s.document(), (QStringList { u"x"_s, u"xa"_s, u"b"_s }));
+    QCOMPARE(blnChanged, kTrue);
 }
 
 QTEST_MAIN(tst_undo)

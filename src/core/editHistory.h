@@ -46,6 +46,9 @@ void Record(Edit e);
 bool Undo();
 bool Redo();
 
+// The document changed in a way no record tells: a fresh history without a
+// saved state, and the journal starts again from a copy of the document.
+void Rebase(const Place& here);
 // A fresh history for a document as read (saved: it is the state on disk)
 // or as given back by a recovery (not saved).
 void Reset(bool saved);

@@ -8,6 +8,8 @@
 
 #include <QScopedValueRollback>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -201,8 +203,18 @@ void LineEditor::JoinBack(int& KeyCode)
         edit.line = intLine;
         edit.column = p;
         edit.after = here();
-        editHistory::Record(std::move(edit));
+        recordLineKey(std::move(edit));
     }
+}
+
+// A join whose text Change split again at a CR LF is more than its record
+// tells: the history starts afresh from the document as it is.
+void LineEditor::recordLineKey(editHistory::Edit edit)
+{
+    if (std::exchange(m_lineKeySplit, false))
+        editHistory::Rebase(here());
+    else
+        editHistory::Record(std::move(edit));
 }
 
 void LineEditor::JoinForward(int& KeyCode)
@@ -217,9 +229,12 @@ void LineEditor::JoinForward(int& KeyCode)
         editHistory::Edit edit;
         edit.before = here();
         const int p = int(box->Text().size());
-        box->setText(box->Text() + vntLines[intLine + 1]);
-        box->setSelStart(p);
+        const QString joined = box->Text() + vntLines[intLine + 1];
+        // Out of the store first: a CR LF in the joined text is split by
+        // Change into the lines below.
         RemoveItem(vntLines, intLine + 1);
+        box->setText(joined);
+        box->setSelStart(p);
         // Joining an empty line leaves the text as it was, so Change did
         // not see the line that went.
         blnChanged = kTrue;
@@ -227,6 +242,6 @@ void LineEditor::JoinForward(int& KeyCode)
         edit.column = p;
         edit.removed = { QString(), QString() };
         edit.after = here();
-        editHistory::Record(std::move(edit));
+        recordLineKey(std::move(edit));
     }
 }

@@ -64,6 +64,9 @@ private:
 
     // A line key is making its own edit: the box's changes are part of it.
     bool m_lineKeyEdit = false;
+    // ... and its joined text held a CR LF, which Change split again.
+    bool m_lineKeySplit = false;
+    void recordLineKey(editHistory::Edit edit);
 };
 
 namespace mdlPublic {

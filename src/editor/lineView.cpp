@@ -63,8 +63,6 @@ void LineEditor::txtMain_Change()
     if (blnLock != kFalse)
         return;
     blnChanged = kTrue;
-    if (m_lineKeyEdit)
-        return; // the line key records its edit whole
     const TextBox::Edit& box = txtMain->lastEdit();
     editHistory::Edit edit;
     edit.line = intLine;
@@ -77,7 +75,8 @@ void LineEditor::txtMain_Change()
     const qsizetype first = t.indexOf(kCrLf);
     if (first < 0) {
         edit.after = here();
-        editHistory::Record(std::move(edit));
+        if (!m_lineKeyEdit) // else the line key records its edit whole
+            editHistory::Record(std::move(edit));
         return;
     }
     // A split: the step is the whole line as it was and the lines it became.
@@ -103,7 +102,10 @@ void LineEditor::txtMain_Change()
     txtMain->setText(t.left(first));
     blnLock = kFalse;
     edit.after = here();
-    editHistory::Record(std::move(edit));
+    if (m_lineKeyEdit)
+        m_lineKeySplit = true;
+    else
+        editHistory::Record(std::move(edit));
 }
 
 void LineEditor::txtMain_KeyPress(int& KeyAscii)
