@@ -10,20 +10,6 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=e2e/lib.sh
 source "$HERE/e2e/lib.sh"
 
-# expect_bytes "what" PRINTF-TEXT FILE: the file holds exactly these bytes
-# (a moment is allowed for the save).
-expect_bytes() {
-    printf "$2" >"$FILES/expected"
-    wait_until 5 cmp -s "$FILES/expected" "$3"
-    check_bytes "$1" "$FILES/expected" "$3"
-}
-# answer KEY...: a question is shown; the keys answer it and it closes.
-answer() {
-    wait_until 10 dialog_window >/dev/null || return 1
-    settle 0.3
-    xdotool key --delay 100 "$@"
-    wait_until 5 no_dialog
-}
 journals() { find "$XDG_STATE_HOME/Quillex" -maxdepth 1 -name 'journal-*' 2>/dev/null; }
 no_journal() { [ -z "$(journals)" ]; }
 one_journal() { [ "$(journals | wc -l)" = 1 ]; }
