@@ -44,7 +44,7 @@ pass() { printf 'PASS %4ds %s\n' $((SECONDS - START)) "$*"; }
 fail() { printf 'FAIL %4ds %s\n' $((SECONDS - START)) "$*"; FAILS=$((FAILS + 1)); }
 in_root() { chroot "$ROOT" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 "$@"; }
 
-echo "==> debootstrap --variant=minbase bookworm from $MIRROR"
+echo "==> debootstrap --variant=minbase bookworm from the mirror apt uses"
 debootstrap --variant=minbase bookworm "$ROOT" "$MIRROR" >"$ROOT.debootstrap.log" 2>&1 \
     || { tail -n 20 "$ROOT.debootstrap.log"; rm -f "$ROOT.debootstrap.log"; exit $CANNOT; }
 rm -f "$ROOT.debootstrap.log"

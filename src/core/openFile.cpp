@@ -4,7 +4,12 @@
 #include "core/editHistory.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/outOfMemory.h"
 #include "core/recoveryJournal.h"
+#include "platform/base/fileReplace.h"
+
+#include <cerrno>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -39,15 +44,29 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
     if (!read) {
         const QString path = strFileName;
         SetFileName(nameOnFailure);
-        documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
+        if (read.reason == platform::errnoText(ENOMEM))
+            outOfMemory::Report(path + u" を開けませんでした。"_s);
+        else
+            documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
+        return false;
+    }
+    const int start = StartLine(strFileName, lines);
+    try {
+        // Shown before the document is replaced: a line the box cannot take
+        // leaves the old document in place.
+        ShowLine(lines[start]);
+    } catch (const std::bad_alloc&) {
+        const QString path = strFileName;
+        lines = LineArray();
+        SetFileName(nameOnFailure);
+        outOfMemory::Report(path + u" を開けませんでした。"_s);
         return false;
     }
     vntLines = std::move(lines);
     knownFile = KnownFile { strFileName, identity };
     udtTextForm = form;
-    intLine = StartLine(strFileName, vntLines);
+    intLine = start;
     ShowLineNumber();
-    ShowLine(vntLines[intLine]);
     blnChanged = kFalse;
     editHistory::Reset(true);
     recoveryJournal::Remove();

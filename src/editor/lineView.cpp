@@ -6,7 +6,10 @@
 #include "core/mdlFunction.h"
 #include "editor/lineEditor.h"
 
+#include <QScopedValueRollback>
 #include <QTextCursor>
+
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -18,9 +21,9 @@ using namespace mdlPublic;
 
 void LineEditor::ShowLine(const QString& value)
 {
-    blnLock = kTrue;
+    // Cleared again also when the box refuses the text for want of memory.
+    const QScopedValueRollback<Flag> lock(blnLock, kTrue);
     txtMain->setText(value);
-    blnLock = kFalse;
 }
 
 void LineEditor::WriteBack()
@@ -62,6 +65,7 @@ void LineEditor::txtMain_Change()
     using namespace mdlPublic;
     if (blnLock != kFalse)
         return;
+    const Flag wasChanged = blnChanged;
     blnChanged = kTrue;
     const TextBox::Edit& box = txtMain->lastEdit();
     editHistory::Edit edit;
@@ -79,28 +83,38 @@ void LineEditor::txtMain_Change()
             editHistory::Record(std::move(edit));
         return;
     }
-    // A split: the step is the whole line as it was and the lines it became.
-    edit.column = 0;
-    edit.removed = { t.left(box.from) + box.removed + t.mid(box.from + box.inserted.size()) };
-    edit.inserted = t.split(kCrLf);
     // The store ends as the step-by-step split leaves it (piece j at
     // intLine + j), but the pieces after the first go in with one shift of
     // the store: inserting the remainder at every break would copy the paste
     // once per line, and inserting each piece alone shifts the store once per
     // pasted line.
-    LineArray pieces;
-    QStringView rest = QStringView(t).mid(first + 2);
-    for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf)) {
-        pieces.append(rest.left(p).toString());
-        rest = rest.mid(p + 2);
+    // Everything that needs memory comes before the store changes: a
+    // failure then leaves the store and the changed flag as they were.
+    QString head;
+    try {
+        // The step: the whole line as it was and the lines it became.
+        edit.column = 0;
+        edit.removed = { t.left(box.from) + box.removed + t.mid(box.from + box.inserted.size()) };
+        edit.inserted = t.split(kCrLf);
+        LineArray pieces;
+        QStringView rest = QStringView(t).mid(first + 2);
+        for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf)) {
+            pieces.append(rest.left(p).toString());
+            rest = rest.mid(p + 2);
+        }
+        pieces.append(rest.toString());
+        head = t.left(first);
+        mdlFunction::InsertItems(vntLines, std::move(pieces), intLine + 1);
+    } catch (const std::bad_alloc&) {
+        blnChanged = wasChanged;
+        throw;
     }
-    pieces.append(rest.toString());
-    mdlFunction::InsertItems(vntLines, std::move(pieces), intLine + 1);
-    vntLines[intLine] = t.left(first);
+    vntLines[intLine] = head;
     FitLineNumber();
-    blnLock = kTrue;
-    txtMain->setText(t.left(first));
-    blnLock = kFalse;
+    {
+        const QScopedValueRollback<Flag> lock(blnLock, kTrue);
+        txtMain->setText(head);
+    }
     edit.after = here();
     if (m_lineKeyEdit)
         m_lineKeySplit = true;
