@@ -264,6 +264,12 @@ void TextBox::prepareLayout()
 bool TextBox::event(QEvent* event)
 {
     prepareLayout();
+    // The selection before whatever edit this event makes.
+    if (!m_dirty && !m_ownEdit) {
+        const QTextCursor c = textCursor();
+        m_anchorBefore = m_winStart + c.anchor();
+        m_caretBefore = m_winStart + c.position();
+    }
     const bool done = QPlainTextEdit::event(event);
     if (event->type() != QEvent::Paint)
         keepWindow();
@@ -316,6 +322,11 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
     const qsizetype size = m_text.size() - (to - from) + text.size();
     if (size > kAskMemoryFrom && size > m_text.size() && !platform::memoryAvailable(size * kLayoutBytesPerUnit))
         throw std::bad_alloc();
+    if (QStringView(m_text).mid(from, to - from) != text) {
+        const QTextCursor before = textCursor();
+        m_edit = Edit { from, m_text.mid(from, to - from), text, m_winStart + before.anchor(),
+            m_winStart + before.position(), false };
+    }
     prepareLayout();
     bool changed = false;
     {
@@ -335,6 +346,9 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
     }
     if (changed && m_events)
         m_events->txtMain_Change();
+    const QTextCursor now = textCursor();
+    m_anchorBefore = m_winStart + now.anchor();
+    m_caretBefore = m_winStart + now.position();
 }
 
 // Every change of the text passes here: the counts and the rows follow it.
@@ -434,8 +448,28 @@ void TextBox::onContentsChange(int from, int removed, int added)
     m_winEnd += add - rem;
     if (QStringView(m_text).mid(m_winStart + from, rem) == inserted)
         return;
+    noteTyped(m_winStart + from, rem, inserted);
     textEdited(m_winStart + from, rem, inserted);
     m_dirty = true;
+}
+
+// The edit Change will report, before m_text takes the change; several
+// changes before one Change (an input method's replacement) become one.
+void TextBox::noteTyped(int from, int removed, const QString& inserted)
+{
+    if (!m_dirty) {
+        m_edit = Edit { from, m_text.mid(from, removed), inserted, m_anchorBefore, m_caretBefore, true };
+        return;
+    }
+    const int prevFrom = m_edit.from;
+    const int prevEnd = prevFrom + int(m_edit.inserted.size());
+    const int start = qMin(prevFrom, from);
+    const int end = qMax(prevEnd, from + removed);
+    m_edit.removed = m_text.mid(start, prevFrom - start) + m_edit.removed + m_text.mid(prevEnd, end - prevEnd);
+    QString now = m_text.mid(start, end - start);
+    now.replace(from - start, removed, inserted);
+    m_edit.inserted = std::move(now);
+    m_edit.from = start;
 }
 
 void TextBox::fitWrapMode()
@@ -476,6 +510,9 @@ void TextBox::onTextChanged()
         m_dirty = false;
         if (m_events)
             m_events->txtMain_Change();
+        const QTextCursor c = textCursor();
+        m_anchorBefore = m_winStart + c.anchor();
+        m_caretBefore = m_winStart + c.position();
     }
 }
 
@@ -973,6 +1010,16 @@ void TextBox::keyPressEvent(QKeyEvent* event)
             setSelText(QString(QChar(char16_t(typed))));
             return;
         }
+    }
+    // Undo and redo are the document's, across lines.
+    const Qt::KeyboardModifiers mods
+        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool ctrlZ = event->key() == Qt::Key_Z && (mods & ~Qt::ShiftModifier) == Qt::ControlModifier;
+    if (ctrlZ || (event->key() == Qt::Key_Y && mods == Qt::ControlModifier)) {
+        event->accept();
+        if (m_events)
+            m_events->txtMain_Undo(event->key() == Qt::Key_Y || (mods & Qt::ShiftModifier));
+        return;
     }
     // Enter never breaks the line inside the box, and Ctrl+A is Save as.
     if (isEnterKey(*event) || event->matches(QKeySequence::SelectAll)) {
