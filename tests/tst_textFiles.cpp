@@ -6,8 +6,8 @@
 #include "platform/cp932.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,8 +244,9 @@ void tst_textFiles::readAcrossBufferEdges_data()
     readAndWriteBack_data();
     const QByteArray kanji = QByteArray("\x8a\xbf\x8e\x9a").repeated(20);
     QTest::newRow("long CP932 line, pairs across every edge")
-        << kanji + "\r\nx" + kanji + "\x81"_ba << LineArray { platform::fromCp932(kanji), u"x"_s + platform::fromCp932(kanji) + QChar(0xDC81) }
-        << kCp932CrLf << QByteArray();
+        << kanji + "\r\nx" + kanji + "\x81"_ba
+        << LineArray { platform::fromCp932(kanji), u"x"_s + platform::fromCp932(kanji) + QChar(0xDC81) } << kCp932CrLf
+        << QByteArray();
     const QByteArray utf8 = "日本語のテキスト"_ba.repeated(8);
     QTest::newRow("UTF-8 failing after many buffers is CP932")
         << utf8 + "\r\n" + utf8 + "\xFF\r\n"_ba

@@ -39,7 +39,7 @@ struct IoResult {
     bool ok = true;
     QString reason;
     explicit operator bool() const { return ok; }
-    static IoResult failure(QString why) { return {false, std::move(why)}; }
+    static IoResult failure(QString why) { return { false, std::move(why) }; }
 };
 
 // The lines of a file's bytes and their form; on failure lines and form stay

@@ -226,9 +226,9 @@ qint64 lineCount(const Census& census, qint64 skipped, LineEnd lineEnd)
     const qint64 units = census.units - skipped;
     const qint64 ends = lineEnd == LineEnd::Lf ? census.lfs : census.crs;
     const bool ended = units > 0
-        && (lineEnd == LineEnd::Lf ? census.last[1] == u'\n'
-                                   : census.last[1] == u'\r'
-                    || (census.last[1] == u'\n' && units > 1 && census.last[0] == u'\r'));
+        && (lineEnd == LineEnd::Lf
+                ? census.last[1] == u'\n'
+                : census.last[1] == u'\r' || (census.last[1] == u'\n' && units > 1 && census.last[0] == u'\r'));
     return qMax(ends + (ended ? 0 : 1), qint64(1));
 }
 
@@ -389,8 +389,7 @@ Fill fillLines(Window<Char>& window, qsizetype skip, LineEnd lineEnd, const Deco
     for (;;) {
         const Char* const e = find(p, window.end(), term);
         // A CR at the window's end may be followed by an LF not read yet.
-        const bool open
-            = e == window.end() || (lineEnd == LineEnd::CrLf && e + 1 == window.end() && !window.atEnd());
+        const bool open = e == window.end() || (lineEnd == LineEnd::CrLf && e + 1 == window.end() && !window.atEnd());
         if (!open) {
             if (!take(p, e - p)) {
                 out.clear();
@@ -469,7 +468,7 @@ IoResult readLines(ByteSource& source, const LineArray& old, TextForm& form, Lin
         if (!slack)
             return tooManyLines();
         return fillLines(units, 1, form.lineEnd, Utf16Decoder(), *slack, reuse, out) == Fill::Done ? IoResult()
-                                                                                                     : failed();
+                                                                                                   : failed();
     }
 
     const qsizetype skip = textForm::Bom(form.encoding).size();
@@ -530,8 +529,7 @@ IoResult ReadLines(const QString& path, LineArray& lines, TextForm* form, platfo
         // a device could block the program or never end.
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) {
-            return IoResult::failure(
-                info.isDir() ? platform::errnoText(EISDIR) : platform::notRegularFileText());
+            return IoResult::failure(info.isDir() ? platform::errnoText(EISDIR) : platform::notRegularFileText());
         }
         // Opened before anything is allocated: a file that cannot be read
         // costs nothing.

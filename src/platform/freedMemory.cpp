@@ -1,6 +1,8 @@
 // glibc returns free pages inside its heap only when asked.
 #include "platform/freedMemory.h"
 
+#include <cstdlib> // defines __GLIBC__ where it is glibc
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
