@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -45,6 +46,8 @@ public:
     virtual qint64 read(char* to, qint64 n) = 0;
     virtual bool rewind() = 0;
     virtual QString error() const = 0;
+    // The bytes there should be (a file may say 0 and hold more).
+    virtual qint64 expectedSize() const = 0;
 };
 
 class FileSource final : public ByteSource {
@@ -56,6 +59,7 @@ public:
     qint64 read(char* to, qint64 n) override { return m_file.read(to, n); }
     bool rewind() override { return m_file.seek(0); }
     QString error() const override { return m_file.errorString(); }
+    qint64 expectedSize() const override { return m_file.size(); }
 
 private:
     QFile& m_file;
@@ -81,6 +85,7 @@ public:
         return true;
     }
     QString error() const override { return QString(); }
+    qint64 expectedSize() const override { return m_bytes.size(); }
 
 private:
     QByteArrayView m_bytes;
@@ -88,19 +93,22 @@ private:
 };
 
 // A window onto the file's units (bytes, or UTF-16 units in the host's
-// order), refilled from the source. Its room is the buffer's size plus a
-// few units, so a refill always reads some.
+// order), refilled from the source. Its room is the buffer's size (or the
+// file's, when that is smaller) plus a few units, so a refill always reads
+// some.
 template <typename Char> class Window {
 public:
     Window(ByteSource& source, bool bigEndian)
         : m_source(source)
         , m_bigEndian(bigEndian)
-        , m_chunk(qMax(readBufferBytes / qsizetype(sizeof(Char)), qsizetype(8)))
-        , m_buffer(size_t(m_chunk + 8))
-        , m_end(m_buffer.data())
+        , m_chunk(qMax(qsizetype(qMin(source.expectedSize(), qint64(readBufferBytes))) / qsizetype(sizeof(Char)),
+              qsizetype(8)))
+        , m_size(m_chunk + 8)
+        , m_buffer(new Char[size_t(m_size)])
+        , m_end(m_buffer.get())
     {
     }
-    const Char* begin() const { return m_buffer.data(); }
+    const Char* begin() const { return m_buffer.get(); }
     const Char* end() const { return m_end; }
     bool atEnd() const { return m_atEnd; }
     // Units a line may gather before it is decoded in pieces.
@@ -112,11 +120,11 @@ public:
     bool refill(const Char*& from)
     {
         const qsizetype kept = m_end - from;
-        if (kept && from != m_buffer.data())
-            std::memmove(m_buffer.data(), from, size_t(kept) * sizeof(Char));
-        from = m_buffer.data();
-        auto* const into = reinterpret_cast<char*>(m_buffer.data() + kept);
-        const qint64 room = qint64(m_buffer.size() - size_t(kept)) * qint64(sizeof(Char));
+        if (kept && from != m_buffer.get())
+            std::memmove(m_buffer.get(), from, size_t(kept) * sizeof(Char));
+        from = m_buffer.get();
+        auto* const into = reinterpret_cast<char*>(m_buffer.get() + kept);
+        const qint64 room = qint64(m_size - kept) * qint64(sizeof(Char));
         qint64 got = 0;
         while (got < room) {
             const qint64 n = m_source.read(into + got, room - got);
@@ -130,7 +138,7 @@ public:
         }
         // An odd byte at the end of a UTF-16 file is dropped, as it cannot
         // be written back.
-        Char* const fresh = m_buffer.data() + kept;
+        Char* const fresh = m_buffer.get() + kept;
         m_end = fresh + got / qint64(sizeof(Char));
         if constexpr (sizeof(Char) == 2) {
             for (Char* u = fresh; u != m_end; ++u)
@@ -141,7 +149,7 @@ public:
 
     bool rewind()
     {
-        m_end = m_buffer.data();
+        m_end = m_buffer.get();
         m_atEnd = false;
         return m_source.rewind();
     }
@@ -150,7 +158,8 @@ private:
     ByteSource& m_source;
     bool m_bigEndian;
     qsizetype m_chunk;
-    std::vector<Char> m_buffer;
+    qsizetype m_size;
+    std::unique_ptr<Char[]> m_buffer;
     Char* m_end;
     bool m_atEnd = false;
 };
