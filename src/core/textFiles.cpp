@@ -499,18 +499,22 @@ IoResult readLines(ByteSource& source, const LineArray& old, TextForm& form, Lin
 }
 
 // Reads the source into a new array and gives it to lines only once all of
-// it is read, so a failure leaves lines as they were; the old document's
-// memory goes back to the system.
+// it is read, so a failure leaves lines as they were; a large old
+// document's memory goes back to the system.
 IoResult replaceLines(ByteSource& source, LineArray& lines, TextForm* form)
 {
     LineArray out;
     TextForm found;
     if (IoResult r = readLines(source, lines, found, out); !r)
         return r;
+    // Trimming the heap costs more than it gives for a small document, and
+    // the pages it returns fault in again when the memory is used anew.
+    const bool large = lines.size() >= 65536;
     lines = std::move(out);
     if (form)
         *form = found;
-    platform::returnFreedMemory();
+    if (large)
+        platform::returnFreedMemory();
     return {};
 }
 
