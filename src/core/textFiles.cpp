@@ -33,9 +33,10 @@ QString outOfMemory()
     return platform::errnoText(ENOMEM);
 }
 
-// The file is read through a buffer of this many bytes, twice: once to tell
-// its form and count its lines, once to decode them. A whole-file buffer
-// beside the lines it becomes would cost the file's size again at the peak.
+// The file is read through a buffer of this many bytes, twice (once when it
+// fits): once to tell its form and count its lines, once to decode them. A
+// whole-file buffer beside the lines it becomes would cost the file's size
+// again at the peak.
 qsizetype readBufferBytes = qsizetype(4) << 20;
 
 // Where the bytes come from: the open file, or bytes already in memory.
@@ -101,8 +102,8 @@ public:
     Window(ByteSource& source, bool bigEndian)
         : m_source(source)
         , m_bigEndian(bigEndian)
-        , m_chunk(qMax(qsizetype(qMin(source.expectedSize(), qint64(readBufferBytes))) / qsizetype(sizeof(Char)),
-              qsizetype(8)))
+        , m_chunk(qMax(
+              qsizetype(qMin(source.expectedSize(), qint64(readBufferBytes))) / qsizetype(sizeof(Char)), qsizetype(8)))
         , m_size(m_chunk + 8)
         , m_buffer(new Char[size_t(m_size)])
         , m_end(m_buffer.get())
@@ -147,11 +148,23 @@ public:
         return true;
     }
 
-    bool rewind()
+    // Back to the file's first unit, with p there and the window filled.
+    // A file that fit into the window at its first filling is not read
+    // again.
+    bool restart(const Char*& p)
     {
+        if (m_whole) {
+            p = m_buffer.get();
+            return true;
+        }
         m_end = m_buffer.get();
         m_atEnd = false;
-        return m_source.rewind();
+        p = m_end;
+        if (!m_source.rewind() || !refill(p))
+            return false;
+        m_whole = m_atEnd && m_first;
+        m_first = false;
+        return true;
     }
 
 private:
@@ -162,6 +175,8 @@ private:
     std::unique_ptr<Char[]> m_buffer;
     Char* m_end;
     bool m_atEnd = false;
+    bool m_first = true;
+    bool m_whole = false;
 };
 
 // What the first pass learns: the first units (for a mark), the line ends
@@ -175,20 +190,23 @@ struct Census {
     char16_t last[2] = {}; // the last two units, last[1] the very last
 };
 
-inline int countIn(__m128i v, char c)
-{
-    return __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))));
-}
-
 template <typename Char> void count(const Char* p, const Char* const end, Census& census)
 {
     if constexpr (sizeof(Char) == 1) {
-        __m128i high = _mm_setzero_si128();
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            census.crs += countIn(v, '\r');
-            census.lfs += countIn(v, '\n');
-            high = _mm_or_si128(high, v);
+        // Byte counters, one per lane, summed before they can overflow.
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+        __m128i high = zero;
+        while (end - p >= 16) {
+            __m128i crs = zero, lfs = zero;
+            for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(v, cr));
+                lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, lf));
+                high = _mm_or_si128(high, v);
+            }
+            const __m128i c = _mm_sad_epu8(crs, zero), l = _mm_sad_epu8(lfs, zero);
+            census.crs += _mm_cvtsi128_si32(c) + _mm_extract_epi16(c, 4);
+            census.lfs += _mm_cvtsi128_si32(l) + _mm_extract_epi16(l, 4);
         }
         census.highByte = census.highByte || _mm_movemask_epi8(high);
     }
@@ -204,11 +222,10 @@ template <typename Char> void count(const Char* p, const Char* const end, Census
 template <typename Char> bool takeCensus(Window<Char>& window, Census& census)
 {
     census = Census();
-    if (!window.rewind())
+    const Char* p = nullptr;
+    if (!window.restart(p))
         return false;
-    for (const Char* p = window.end(); !window.atEnd();) {
-        if (!window.refill(p))
-            return false;
+    for (;;) {
         const Char* const end = window.end();
         const qsizetype n = end - p;
         const auto unit = [](Char c) { return char16_t(std::make_unsigned_t<Char>(c)); };
@@ -223,8 +240,11 @@ template <typename Char> bool takeCensus(Window<Char>& window, Census& census)
         count(p, end, census);
         census.units += end - p;
         p = end;
+        if (window.atEnd())
+            return true;
+        if (!window.refill(p))
+            return false;
     }
-    return true;
 }
 
 // The number of lines: in an LF-ended file each LF ends a line, else each
@@ -389,10 +409,8 @@ Fill fillLines(Window<Char>& window, qsizetype skip, LineEnd lineEnd, const Deco
         return true;
     };
 
-    if (!window.rewind())
-        return Fill::ReadFailed;
-    const Char* p = window.end();
-    if (!window.refill(p))
+    const Char* p = nullptr;
+    if (!window.restart(p))
         return Fill::ReadFailed;
     p += qMin(skip, qsizetype(window.end() - p));
     for (;;) {
