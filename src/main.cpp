@@ -1,7 +1,6 @@
 // Creates the application and the start-up window, nothing else.
 #include "platform/commandLine.h"
 #include "platform/sessionEnd.h"
-#include "platform/translations.h"
 #include "platform/windowSystem.h"
 #include "window/frmMain.h"
 
@@ -22,7 +21,7 @@ int main(int argc, char** argv)
     // The strip may be hidden while a dialog closes; the program ends only
     // when frmMain's Unload lets it.
     app.setQuitOnLastWindowClosed(false);
-    platform::loadTranslations();
+    // Qt's Japanese texts are loaded by the first message box or dialog.
 
     QIcon icon;
     for (const char* size : { "16", "32", "48" })
