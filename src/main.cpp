@@ -28,6 +28,8 @@ int main(int argc, char** argv)
         icon.addFile(u":/quillex/icons/quillex-"_s + QLatin1StringView(size) + u".png"_s);
     app.setWindowIcon(icon);
 
+    // Read while the window is built (the fonts are the most of that).
+    frmMain::ReadCommandLineFileAhead();
     auto* form = new frmMain;
     // A closing that Unload allows deletes the form, and that ends the program.
     form->setAttribute(Qt::WA_DeleteOnClose);

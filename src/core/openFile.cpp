@@ -4,6 +4,8 @@
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 
+#include <future>
+
 using namespace Qt::StringLiterals;
 
 namespace mdlPublic {
@@ -22,7 +24,47 @@ int StartLine(const QString& path, const LineArray& lines)
         return 0;
     return *line;
 }
+struct Read {
+    LineArray lines;
+    TextForm form;
+    platform::FileIdentity identity;
+    mdlFunction::IoResult result;
+};
+
+Read readFile(const QString& path)
+{
+    Read read;
+    read.result = mdlFunction::ReadLines(path, read.lines, &read.form, &read.identity);
+    return read;
+}
+
+struct Prefetch {
+    QString path;
+    std::future<Read> read;
+};
+std::optional<Prefetch> g_prefetch;
+
+// The file read ahead when it is the one asked for, else read now. A read
+// ahead that failed is done again, so the failure is the present one.
+Read readNowOrAhead(const QString& path)
+{
+    if (g_prefetch) {
+        Prefetch ahead = std::move(*g_prefetch);
+        g_prefetch.reset();
+        if (ahead.path == path) {
+            Read read = ahead.read.get();
+            if (read.result)
+                return read;
+        }
+    }
+    return readFile(path);
+}
 } // namespace
+
+void PrefetchFile(const QString& path)
+{
+    g_prefetch = Prefetch { path, std::async(std::launch::async, readFile, path) };
+}
 
 Flag OpenFileOrRestore(const QString& nameOnFailure)
 {
@@ -30,19 +72,16 @@ Flag OpenFileOrRestore(const QString& nameOnFailure)
         strFileName = mdlFunction::OpenDialog(documentDialogs::Owner(), documentDialogs::Filter(), u"ファイルを開く"_s);
     if (strFileName.isEmpty())
         return kFalse;
-    LineArray lines;
-    platform::FileIdentity identity;
-    TextForm form;
-    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines, &form, &identity);
-    if (!read) {
+    Read read = readNowOrAhead(strFileName);
+    if (!read.result) {
         const QString path = strFileName;
         strFileName = nameOnFailure;
-        documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
+        documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.result.reason);
         return kFalse;
     }
-    vntLines = std::move(lines);
-    knownFile = KnownFile { strFileName, identity };
-    udtTextForm = form;
+    vntLines = std::move(read.lines);
+    knownFile = KnownFile { strFileName, read.identity };
+    udtTextForm = read.form;
     intLine = StartLine(strFileName, vntLines);
     ShowLineNumber();
     ShowLine(vntLines[intLine]);
