@@ -7,7 +7,7 @@
 // there, for bench/compare_iconv.sh), else in a temporary folder.
 // --generate-only writes them and exits.
 #include "core/mdlFunction.h"
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <QDir>
 #include <QFile>

@@ -120,7 +120,7 @@ void keyClick(QWidget* w, Qt::Key key)
 
 void openDocument(const QString& file)
 {
-    strFileName = file;
+    SetFileName(file);
     OpenFile();
 }
 
@@ -213,7 +213,7 @@ void BM_Million_Save(benchmark::State& state)
     openDocument(millionLinesFile());
     const QString out = path(u"million-saved.txt"_s);
     for (auto _ : state) {
-        strFileName = out;
+        SetFileName(out);
         SaveCheck(kTrue, kTrue);
     }
     if (blnChanged != kFalse)
@@ -284,7 +284,7 @@ void BM_LfEnded_Save(benchmark::State& state)
     openDocument(lfEndedFile());
     const QString out = path(u"lf-ended-saved.txt"_s);
     for (auto _ : state) {
-        strFileName = out;
+        SetFileName(out);
         SaveCheck(kTrue, kTrue);
     }
     if (QFileInfo(out).size() != QFileInfo(lfEndedFile()).size())
@@ -335,7 +335,7 @@ void BM_LfOnly_Save(benchmark::State& state)
     openDocument(lfOnlyFile());
     const QString out = path(u"lf-saved.txt"_s);
     for (auto _ : state) {
-        strFileName = out;
+        SetFileName(out);
         SaveCheck(kTrue, kTrue);
     }
     reportMemory(state);

@@ -3,7 +3,7 @@
 // file's bytes as a document is; none lost (the whole document is read), and
 // the same with one emoji on the last line.
 #include "core/mdlFunction.h"
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <benchmark/benchmark.h>
 

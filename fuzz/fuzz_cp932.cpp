@@ -6,7 +6,7 @@
 // changes nothing).
 #include "fuzzCommon.h"
 
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,9 +4,9 @@
 // a line number the dialog accepts always gives an index inside the document.
 #include "fuzzCommon.h"
 
+#include "core/lineNumberInput.h"
 #include "core/numberReading.h"
-#include "menu/lineNumberInput.h"
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <QLocale>
 

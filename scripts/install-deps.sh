@@ -23,6 +23,7 @@ TEST_PACKAGES=(
   xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils imagemagick
   desktop-file-utils dpkg-dev file
   dbus-daemon
+  qt6-wayland weston xwayland lintian debootstrap
   linux-perf valgrind
 )
 

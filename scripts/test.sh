@@ -29,4 +29,16 @@ if [ -x "$ROOT/scripts/fuzz.sh" ]; then
     bash "$ROOT/scripts/fuzz.sh" short
 fi
 
+echo "==> The package on a clean Debian 12 (about three minutes)"
+(cd "$ROOT/build" && cpack -G DEB >/dev/null)
+# A machine that cannot make the clean root (no mounts, no way to the mirror)
+# says so loudly and goes on; a failed check of the package fails the run.
+status=0
+bash "$ROOT/tests/clean_install.sh" "$(ls "$ROOT"/build/quillex_*.deb | head -n 1)" || status=$?
+if [ "$status" -eq 77 ]; then
+    echo "==> SKIPPED: the clean-install check could not make a clean root on this machine"
+elif [ "$status" -ne 0 ]; then
+    exit "$status"
+fi
+
 echo "==> All tests passed"

@@ -1,5 +1,5 @@
 // Creates the application and the start-up window, nothing else.
-#include "platform/commandLine.h"
+#include "platform/application.h"
 #include "platform/sessionEnd.h"
 #include "platform/windowSystem.h"
 #include "window/frmMain.h"

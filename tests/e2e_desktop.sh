@@ -66,14 +66,19 @@ if [ -n "$DEB" ]; then
         check "the package depends on $dep" \
             bash -c "tr ',' '\n' <<<'$DEPENDS' | sed 's/^ *//; s/ .*//' | grep -qxF '$dep'"
     done
-    for rec in qt6-translations-l10n fonts-freefont-ttf; do
+    # Each package once: the libraries come from shlibdeps alone.
+    check "Depends names no package twice" \
+        bash -c "[ -z \"\$(tr ',' '\n' <<<'$DEPENDS' | sed 's/^ *//; s/ .*//' | sort | uniq -d)\" ]"
+    for rec in qt6-translations-l10n fonts-freefont-ttf qt6-wayland; do
         check "the package recommends $rec" \
             bash -c "dpkg-deb -f '$DEB' Recommends | grep -qw $rec"
     done
     dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./||' >"$E2E_TMP/contents"
     for f in usr/bin/quillex usr/share/applications/quillex.desktop \
              $ICONS/16x16/apps/quillex.png $ICONS/32x32/apps/quillex.png \
-             $ICONS/48x48/apps/quillex.png $ICONS/scalable/apps/quillex.svg; do
+             $ICONS/48x48/apps/quillex.png $ICONS/scalable/apps/quillex.svg \
+             usr/share/doc/quillex/copyright usr/share/doc/quillex/changelog.gz \
+             usr/share/man/man1/quillex.1.gz; do
         check "the package holds /$f" grep -qxF "$f" "$E2E_TMP/contents"
     done
     check "the package holds nothing outside /usr" bash -c "! grep -vE '^usr(/|\$)|^\$' '$E2E_TMP/contents'"
@@ -81,6 +86,31 @@ if [ -n "$DEB" ]; then
     dpkg-deb -x "$DEB" "$E2E_TMP/unpacked"
     check "the packaged binary's libraries all resolve" \
         bash -c "! ldd '$E2E_TMP/unpacked/usr/bin/quillex' | grep -q 'not found'"
+    check "the copyright file is machine-readable" \
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$E2E_TMP/unpacked/usr/share/doc/quillex/copyright"
+    man_renders() {
+        local out
+        out="$(MANWIDTH=80 man -l "$E2E_TMP/unpacked/usr/share/man/man1/quillex.1.gz" 2>&1 >/dev/null)" || return 1
+        [ -z "$out" ] || { e2e_log "$out"; return 1; }
+        MANWIDTH=80 man -l "$E2E_TMP/unpacked/usr/share/man/man1/quillex.1.gz" 2>/dev/null \
+            | grep -q SYNOPSIS
+    }
+    check "the manual page renders with man -l, without warnings" man_renders
+    check "the packaged binary is stripped" bash -c "file -b '$E2E_TMP/unpacked/usr/bin/quillex' | grep -q ', stripped'"
+    DBGSYM="$(ls "$PKG"/quillex-dbgsym_*.ddeb 2>/dev/null | head -n 1)"
+    BUILD_ID="$(readelf -n "$E2E_TMP/unpacked/usr/bin/quillex" 2>/dev/null | sed -n 's/.*Build ID: *//p')"
+    check "the binary's debug symbols are in quillex-dbgsym" \
+        bash -c "[ -n '$DBGSYM' ] && [ -n '$BUILD_ID' ] && dpkg-deb -c '$DBGSYM' | grep -q 'usr/lib/debug/.build-id/${BUILD_ID:0:2}/${BUILD_ID:2}\.debug\$'"
+    if command -v lintian >/dev/null; then
+        if lintian --fail-on error,warning "$DEB" ${DBGSYM:+"$DBGSYM"} >"$E2E_TMP/lintian.log" 2>&1; then
+            pass "lintian reports no error or warning"
+        else
+            fail "lintian reports no error or warning"; grep -E '^[EW]:' "$E2E_TMP/lintian.log"
+        fi
+    else
+        fail "lintian is installed (scripts/install-deps.sh)"
+    fi
     # apt resolves the package and its dependencies as it would install it.
     if command -v apt-get >/dev/null; then
         check "apt-get install ./quillex_*.deb resolves (simulated)" \

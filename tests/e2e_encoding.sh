@@ -10,11 +10,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=e2e/lib.sh
 source "$HERE/e2e/lib.sh"
 
-FILES="$E2E_TMP/files"
-mkdir -p "$FILES"
 
-file_id() { stat -c '%i %Y %y' "$1" 2>/dev/null; }
-saved_since() { [ "$(file_id "$1")" != "$2" ]; }
 unhex() { printf '%b' "$(sed 's/../\\x&/g' <<<"$1")"; }
 hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
 

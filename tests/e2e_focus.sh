@@ -9,10 +9,6 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=e2e/lib.sh
 source "$HERE/e2e/lib.sh"
 
-FILES="$E2E_TMP/files"
-mkdir -p "$FILES"
-file_id() { stat -c '%i %Y %y' "$1" 2>/dev/null; }
-saved_since() { [ "$(file_id "$1")" != "$2" ]; }
 strip_at() { local x y; read -r x y _ _ <<<"$(win_geometry "$(strip_window)")"; [ "$x $y" = "$1 $2" ]; }
 
 # Our own properties window (no session bus here) and the go-to-line dialog.

@@ -11,11 +11,6 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=e2e/lib.sh
 source "$HERE/e2e/lib.sh"
 
-FILES="$E2E_TMP/files"
-mkdir -p "$FILES"
-file_id() { stat -c '%i %Y %y' "$1" 2>/dev/null; }
-saved_since() { [ "$(file_id "$1")" != "$2" ]; }
-no_dialog() { ! dialog_window >/dev/null; }
 
 x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
 export DBUS_SESSION_BUS_ADDRESS=disabled:

@@ -9,9 +9,6 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=e2e/lib.sh
 source "$HERE/e2e/lib.sh"
 
-FILES="$E2E_TMP/files"
-mkdir -p "$FILES"
-no_dialog() { ! dialog_window >/dev/null; }
 # expect_bytes "what" PRINTF-TEXT FILE: the file holds exactly these bytes
 # (the save runs once the question has closed: a moment is allowed for it).
 expect_bytes() {

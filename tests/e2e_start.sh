@@ -13,8 +13,6 @@ ROOT="$(cd "$HERE/.." && pwd)"
 # shellcheck source=e2e/lib.sh
 source "$HERE/e2e/lib.sh"
 
-FILES="$E2E_TMP/files"
-mkdir -p "$FILES"
 
 ini() { printf '[Settings]\r\n'; printf '%s\r\n' "$@"; }
 ini_value() { sed -n "s/^$1=//p" "$XDG_CONFIG_HOME/Quillex.ini" 2>/dev/null | tr -d '\r' | head -n 1; }

@@ -13,17 +13,12 @@ ROOT="$(cd "$HERE/.." && pwd)"
 source "$HERE/e2e/lib.sh"
 
 TWIPS=15                          # per pixel at the 96 dpi of the test screen
-FILES="$E2E_TMP/files"
-mkdir -p "$FILES"
 
 # cp932 TEXT: the text (printf escapes allowed) in code page 932, by iconv.
 cp932() { printf "$1" | iconv -f UTF-8 -t CP932; }
 ini_value() { sed -n "s/^$1=//p" "$XDG_CONFIG_HOME/Quillex.ini" 2>/dev/null | tr -d '\r' | head -n 1; }
 # ini_is KEY NUMBER: the stored value reads as that number.
 ini_is() { awk -v a="$(ini_value "$1")" -v b="$2" 'BEGIN {exit !(a != "" && a + 0 == b + 0)}'; }
-file_id() { stat -c '%i %Y %y' "$1" 2>/dev/null; }
-saved_since() { [ "$(file_id "$1")" != "$2" ]; }
-no_dialog() { ! dialog_window >/dev/null; }
 has_tray_icon() { tray_icon >/dev/null; }
 strip_at() { read -r x y _ _ <<<"$(win_geometry "$(strip_window)")"; [ "$x $y" = "$1 $2" ]; }
 

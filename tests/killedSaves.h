@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/mdlFunction.h"
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // Code page 932: the traps of the mapping, byte-exact round trips of any
 // bytes, and the tables against the system's iconv.
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <QRandomGenerator>
 #include <QTest>

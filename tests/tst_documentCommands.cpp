@@ -130,7 +130,7 @@ void tst_documentCommands::cleanupTestCase()
 
 void tst_documentCommands::open(const QString& file)
 {
-    strFileName = file;
+    SetFileName(file);
     OpenFile();
     QCOMPARE(strFileName, file);
     QCOMPARE(blnChanged, kFalse);
@@ -678,7 +678,7 @@ void tst_documentCommands::unwritableSave()
     if (viaDialog)
         FileDialogScript::answer(target);
     else
-        strFileName = target;
+        SetFileName(target);
     edit(u"edited"_s);
     const Document before = document();
 
@@ -735,7 +735,7 @@ void tst_documentCommands::unreadableFile()
     ShowLineNumber();
     edit(u"edited"_s);
     if (command == u"reopen")
-        strFileName = bad; // the file it was opened from is no longer readable
+        SetFileName(bad); // the file it was opened from is no longer readable
     const Document before = document();
 
     MessageBoxScript::answer(command == u"reopen" ? platform::IDYES : platform::IDNO);

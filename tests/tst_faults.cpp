@@ -9,8 +9,8 @@
 #include "killedSaves.h"
 #include "menu/frmLine.h"
 #include "menu/frmMenu.h"
-#include "platform/commandLine.h"
-#include "platform/cp932.h"
+#include "platform/base/commandLine.h"
+#include "platform/base/cp932.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/sessionEnd.h"
@@ -233,7 +233,7 @@ Document tst_faults::document() const
 void tst_faults::editDocument(const QString& file)
 {
     vntLines = LineArray{u"一行目"_s, u"second"_s, u"三"_s};
-    strFileName = file;
+    SetFileName(file);
     intLine = 1;
     ShowLine(vntLines[1]);
     ShowLineNumber();
@@ -386,7 +386,7 @@ void tst_faults::unreadableReopen()
     const QString file = path(u"a.txt"_s);
     const QByteArray bytes = "a1\r\na2\r\na3\r\n";
     QVERIFY(writeBytes(file, bytes));
-    strFileName = file;
+    SetFileName(file);
     OpenFile();
     QCOMPARE(vntLines.size(), 3);
     editDocument(file);

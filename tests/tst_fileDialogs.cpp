@@ -1,8 +1,8 @@
 // The open and save dialogs (their real configuration, scripted answers) and
 // the properties view on a private session bus, with and without a file
 // manager on it.
-#include "core/mdlFunction.h"
 #include "fileBytes.h"
+#include "menu/fileDialogs.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/shell.h"

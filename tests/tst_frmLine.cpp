@@ -1,10 +1,10 @@
 // The go-to-line dialog: its form, the line-number rule, the jump, and the
 // ways out that change nothing. Driven inside its modal loop through
 // frmLine::shownHook; message boxes are scripted.
+#include "core/lineNumberInput.h"
 #include "core/mdlPublic.h"
 #include "menu/frmLine.h"
 #include "menu/frmMenu.h"
-#include "menu/lineNumberInput.h"
 #include "platform/messageBox.h"
 #include "platform/tray.h"
 #include "platform/twips.h"

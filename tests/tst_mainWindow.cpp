@@ -61,6 +61,7 @@ private Q_SLOTS:
         form = std::make_unique<frmMain>();
         form->objIconTray = std::make_unique<clsIconTray>();
         form->objIconTray->AddIconTray(form->hWnd(), form->hIcon(), u"(無題)"_s);
+        form->KeepTrayTipCurrent();
         form->setLeft(1500);
         form->setTop(1500);
         form->show();
@@ -90,7 +91,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(QString, tip);
-        mdlPublic::strFileName = fileName;
+        mdlPublic::SetFileName(fileName);
         const quint32 icon = form->objIconTray->hIcon;
         // Hovering as the tray reports it, and a middle press: both refresh.
         for (int button : { 0, 4 }) {
@@ -118,7 +119,7 @@ private Q_SLOTS:
 
     void rightPressOnTheIconPopsTheMenu()
     {
-        mdlPublic::strFileName = u"/tmp/notes.txt"_s;
+        mdlPublic::SetFileName(u"/tmp/notes.txt"_s);
         form->hide();
         platform::TrayScript::activate(form->hWnd(), 2);
         QCOMPARE(menusShown, 1);

@@ -201,7 +201,7 @@ void tst_menu::caption()
     QFETCH(QString, fileName);
     QFETCH(QString, shown);
     QFETCH(bool, enabled);
-    strFileName = fileName;
+    SetFileName(fileName);
     menu()->mnuMenu_Click();
     QAction* item = menu()->mnuMenuFilename;
     QCOMPARE(item->isEnabled(), enabled);
@@ -211,11 +211,11 @@ void tst_menu::caption()
 
 void tst_menu::captionRefreshedOnOpening()
 {
-    strFileName = u"/x/first.txt"_s;
+    SetFileName(u"/x/first.txt"_s);
     menu()->mnuMenu->popup(QPoint(10, 10));
     QCOMPARE(menu()->mnuMenuFilename->text(), u"first.txt"_s);
     menu()->mnuMenu->hide();
-    strFileName.clear();
+    SetFileName(QString());
     menu()->mnuMenu->popup(QPoint(10, 10));
     QCOMPARE(menu()->mnuMenuFilename->text(), u"(無題)"_s);
     QVERIFY(!menu()->mnuMenuFilename->isEnabled());
@@ -276,7 +276,7 @@ void tst_menu::properties()
 {
     menu()->mnuMenuFilename_Click();
     QVERIFY(ShellScript::propertiesShown().isEmpty());
-    strFileName = path(u"a b.txt"_s);
+    SetFileName(path(u"a b.txt"_s));
     menu()->mnuMenu_Click(); // opening the menu enables the item
     menu()->mnuMenuFilename->trigger();
     QCOMPARE(ShellScript::propertiesShown(), QStringList { path(u"a b.txt"_s) });
@@ -284,7 +284,7 @@ void tst_menu::properties()
 
     // The form the document's file was read in.
     QVERIFY(writeBytes(path(u"u.txt"_s), "\xEF\xBB\xBF表\n"));
-    strFileName = path(u"u.txt"_s);
+    SetFileName(path(u"u.txt"_s));
     OpenFile();
     menu()->mnuMenu_Click();
     menu()->mnuMenuFilename->trigger();
@@ -308,7 +308,7 @@ void tst_menu::editorCommandLine()
 {
     QFETCH(QString, fileName);
     QFETCH(QStringList, arguments);
-    strFileName = fileName;
+    SetFileName(fileName);
     menu()->mnuMenuMemo->trigger();
     QVERIFY(MessageBoxScript::shown().isEmpty()); // unchanged: nothing to ask
     QCOMPARE(ShellScript::started().size(), 1);
@@ -334,7 +334,7 @@ void tst_menu::editorAfterSaveQuestion()
     const QString file = path(u"memo.txt"_s);
     if (titled) {
         QVERIFY(writeBytes(file, "saved\r\n"));
-        strFileName = file;
+        SetFileName(file);
         OpenFile();
     } else {
         FileDialogScript::answer(file);
@@ -375,7 +375,7 @@ void tst_menu::editorToldTheEncoding()
     QFETCH(QStringList, arguments);
     QFile::remove(m_bin.filePath(u"mousepad"_s));
     writeFakeEditor(m_bin.path(), editor, m_dir->filePath(u"args"_s));
-    strFileName = fileName;
+    SetFileName(fileName);
     menu()->mnuMenuMemo_Click();
     QFile::remove(m_bin.filePath(editor));
     QCOMPARE(ShellScript::started().size(), 1);
@@ -386,7 +386,7 @@ void tst_menu::editorToldTheEncoding()
 void tst_menu::editorWithoutEditor()
 {
     QFile::remove(m_bin.filePath(u"mousepad"_s));
-    strFileName.clear();
+    SetFileName(QString());
     menu()->mnuMenuMemo_Click(); // nothing to start, nothing said
     QVERIFY(ShellScript::started().isEmpty());
     QVERIFY(MessageBoxScript::shown().isEmpty());
@@ -394,7 +394,7 @@ void tst_menu::editorWithoutEditor()
     writeFakeEditor(m_bin.path(), u"xdg-open"_s, m_dir->filePath(u"args"_s));
     menu()->mnuMenuMemo_Click(); // the opener needs a file
     QVERIFY(ShellScript::started().isEmpty());
-    strFileName = u"/tmp/a.txt"_s;
+    SetFileName(u"/tmp/a.txt"_s);
     menu()->mnuMenuMemo_Click();
     QCOMPARE(ShellScript::started().size(), 1);
     QCOMPARE(ShellScript::started()[0].program, m_bin.filePath(u"xdg-open"_s));
@@ -408,7 +408,7 @@ void tst_menu::editorGetsPathAsOneArgument()
     ShellScript::reset();
     const QString odd = path(u"my \"odd\" $HOME `x` name.txt"_s);
     QVERIFY(writeBytes(odd, "x\r\n"));
-    strFileName = odd;
+    SetFileName(odd);
     menu()->mnuMenuMemo_Click();
     const QString args = m_dir->filePath(u"args"_s);
     QTRY_VERIFY(QFile::exists(args) && readBytes(args).endsWith('\n'));
@@ -430,7 +430,7 @@ void tst_menu::focusBackWhenTheyClose()
     ShellScript::reset();
     const QString file = path(u"memo.txt"_s);
     QVERIFY(writeBytes(file, "x\r\n"));
-    strFileName = file;
+    SetFileName(file);
     if (editor) {
         // Standing in for the editor's window (the offscreen platform names
         // no active window, as a window manager does once it has gone).

@@ -1,8 +1,8 @@
 // The profile-file stand-in: what a read finds, what a write changes and
 // keeps, cutting to the caller's buffer, damaged files and failed writes.
-#include "platform/profile.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
+#include "platform/base/profile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -6,9 +6,9 @@
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
 #include "killedSaves.h"
-#include "platform/cp932.h"
-#include "platform/fileReplace.h"
-#include "platform/stateFolder.h"
+#include "platform/base/cp932.h"
+#include "platform/base/fileReplace.h"
+#include "platform/base/stateFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -163,8 +163,7 @@ void tst_safeSave::stateFolderPlace()
     qputenv("XDG_STATE_HOME", xdg);
     QCOMPARE(platform::stateFolder(), expected);
     qputenv("XDG_STATE_HOME", native(m_state.path()));
-    QString why;
-    QVERIFY(platform::makeStateFolder(why));
+    QVERIFY(platform::makeStateFolder());
     QCOMPARE(statOf(platform::stateFolder()).st_mode & 07777, mode_t(0700));
 }
 
@@ -201,8 +200,8 @@ void tst_safeSave::identityKept()
     }
     if (kind == u"new") {
         const mode_t mask = ::umask(022);
-        QString why;
-        QVERIFY2(platform::replaceFile(target, QByteArray("new\r\n"), why), qPrintable(why));
+        const platform::IoResult replaced = platform::replaceFile(target, QByteArray("new\r\n"));
+        QVERIFY2(replaced, qPrintable(replaced.reason));
         ::umask(mask);
         QCOMPARE(readBytes(target), QByteArray("new\r\n"));
         QCOMPARE(statOf(target).st_mode & 07777, mode_t(0644));
@@ -228,9 +227,9 @@ void tst_safeSave::identityKept()
     }
     const struct stat before = statOf(target);
 
-    QString why;
     platform::FileIdentity written;
-    QVERIFY2(platform::replaceFile(saved, QByteArray("new\r\n"), why, &written), qPrintable(why));
+    const platform::IoResult replaced = platform::replaceFile(saved, QByteArray("new\r\n"), &written);
+    QVERIFY2(replaced, qPrintable(replaced.reason));
 
     QCOMPARE(readBytes(target), QByteArray("new\r\n"));
     const struct stat after = statOf(target);
@@ -263,8 +262,8 @@ void tst_safeSave::ownerKept()
     QVERIFY(writeBytes(target, "old\r\n"));
     QVERIFY(::chown(native(target).constData(), 65534, 65534) == 0);
     QVERIFY(::chmod(native(target).constData(), 0640) == 0);
-    QString why;
-    QVERIFY2(platform::replaceFile(target, QByteArray("new\r\n"), why), qPrintable(why));
+    const platform::IoResult replaced = platform::replaceFile(target, QByteArray("new\r\n"));
+    QVERIFY2(replaced, qPrintable(replaced.reason));
     QCOMPARE(readBytes(target), QByteArray("new\r\n"));
     const struct stat st = statOf(target);
     QCOMPARE(st.st_uid, uid_t(65534));
@@ -317,8 +316,9 @@ void tst_safeSave::refusedKinds()
     QVERIFY(::lstat(t.constData(), &before) == 0);
     const QStringList names = entries(m_dir->path());
 
-    QString why;
-    QVERIFY(!platform::replaceFile(target, QByteArray("abc"), why));
+    const platform::IoResult refused = platform::replaceFile(target, QByteArray("abc"));
+    const QString why = refused.reason;
+    QVERIFY(!refused);
     QVERIFY(!why.isEmpty());
     // The document's message names the path and gives this reason.
     const mdlFunction::IoResult r = mdlFunction::WriteLines(target, { u"abc"_s });
@@ -414,10 +414,10 @@ void tst_safeSave::inPlaceFailureRestores()
     m_reopen << m_dir->path();
     FileSizeLimit limit(4096);
     QVERIFY(limit.active());
-    QString why;
-    QVERIFY(!platform::replaceFile(target, QByteArray(10'000, 'n'), why));
+    const platform::IoResult refused = platform::replaceFile(target, QByteArray(10'000, 'n'));
     limit.lift();
-    QCOMPARE(why, platform::errnoText(EFBIG));
+    QVERIFY(!refused);
+    QCOMPARE(refused.reason, platform::errnoText(EFBIG));
     QCOMPARE(readBytes(target), old);
     QCOMPARE(backups(), QStringList());
 }

@@ -5,11 +5,11 @@
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
 #include "menu/frmMenu.h"
-#include "platform/commandLine.h"
+#include "platform/base/commandLine.h"
 #include "platform/fileDialog.h"
-#include "platform/fileReplace.h"
+#include "platform/base/fileReplace.h"
 #include "platform/messageBox.h"
-#include "platform/stateFolder.h"
+#include "platform/base/stateFolder.h"
 #include "platform/tray.h"
 #include "window/frmMain.h"
 
@@ -49,7 +49,7 @@ class tst_saveQuestions : public QObject {
     QString path(const QString& name) const { return m_dir->filePath(name); }
     void open(const QString& file)
     {
-        strFileName = file;
+        SetFileName(file);
         OpenFile();
         QCOMPARE(blnChanged, kFalse);
     }
@@ -269,8 +269,7 @@ void tst_saveQuestions::backupOffered()
     const QString file = path(u"a.txt"_s);
     const QByteArray old = "\x88\xea\x8d\x73\x96\xda\r\nold 2\r\n";
     QVERIFY(writeBytes(file, "cut sho"));
-    QString why;
-    QVERIFY(platform::makeStateFolder(why));
+    QVERIFY(platform::makeStateFolder());
     // As a killed rewrite leaves it: a header naming the file, then the old
     // content whole.
     const QString backup = platform::stateFolder() + u"/save-0123.bak"_s;
@@ -341,7 +340,7 @@ void tst_saveQuestions::lastFileAndLineTogether()
     const QByteArray before = readBytes(settings);
     const QString file = path(u"line\nfeed.txt"_s);
     vntLines = LineArray { u"0"_s, u"1"_s, u"2"_s };
-    strFileName = file;
+    SetFileName(file);
     intLine = 2;
     ShowLine(vntLines[2]);
     type(u"two"_s);
@@ -350,7 +349,7 @@ void tst_saveQuestions::lastFileAndLineTogether()
     QCOMPARE(readBytes(settings), before);
 
     const QString plain = path(u"plain.txt"_s);
-    strFileName = plain;
+    SetFileName(plain);
     type(u"2"_s);
     QCOMPARE(SaveCheck(kTrue, kFalse), kTrue);
     QCOMPARE(setting(u"LastFile"_s), plain);

@@ -4,13 +4,13 @@
 #include "stripFixture.h"
 
 #include "menu/frmMenu.h"
-#include "platform/fileDialog.h"
-#include "platform/messageBox.h"
-#include "platform/tray.h"
+#include "platform/scriptedSeams.h"
 
 #include <QAction>
 #include <QFile>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +32,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir dir;
+    std::optional<platform::ScriptedSeams> m_seams;
 };
 
 void tst_shortcuts::initTestCase()
@@ -43,17 +44,13 @@ void tst_shortcuts::initTestCase()
 
 void tst_shortcuts::init()
 {
-    platform::MessageBoxScript::enable();
-    platform::FileDialogScript::enable();
-    platform::TrayScript::enable(true);
+    m_seams.emplace();
 }
 
 void tst_shortcuts::cleanup()
 {
     frmMenu::Unload();
-    platform::MessageBoxScript::reset();
-    platform::FileDialogScript::reset();
-    platform::TrayScript::reset();
+    m_seams.reset();
 }
 
 void tst_shortcuts::width_data()
@@ -127,7 +124,7 @@ void tst_shortcuts::ctrlSRewritesAnUnchangedTitledFile()
     f.write("old contents");
     f.close();
     Strip strip({u"ab"_s, u"cd"_s});
-    mdlPublic::strFileName = path;
+    mdlPublic::SetFileName(path);
     mdlPublic::blnChanged = kFalse;
     QTest::keyClick(strip.box, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(platform::MessageBoxScript::shown().isEmpty());

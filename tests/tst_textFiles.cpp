@@ -3,7 +3,7 @@
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <QDir>
 #include <QFile>

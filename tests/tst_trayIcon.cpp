@@ -1,6 +1,6 @@
 // The tray record, its 152-byte form, the icon's lifecycle, and the tray
 // stand-in's notifications.
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 #include "platform/tray.h"
 #include "window/clsIconTray.h"
 

@@ -1,20 +1,22 @@
 // The document commands of the menu: New, Open, Save, Save as, Reopen, and
 // the drop of files onto the text box.
+#include "core/documentCommands.h"
+
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
-#include "menu/frmMenu.h"
-#include "platform/messageBox.h"
-#include "window/frmMain.h"
+#include "platform/base/messageBoxStyle.h"
 
 using namespace Qt::StringLiterals;
 using namespace mdlPublic;
 
-void frmMenu::mnuMenuNew_Click()
+namespace documentCommands {
+
+void New()
 {
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
     vntLines = LineArray { QString() };
-    strFileName.clear();
+    SetFileName(QString());
     udtTextForm = TextForm();
     intLine = 0;
     blnChanged = kFalse;
@@ -22,43 +24,43 @@ void frmMenu::mnuMenuNew_Click()
     ShowLine(QString());
 }
 
-void frmMenu::mnuMenuOpen_Click()
+void Open()
 {
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
     // A cancelled dialog leaves the document untitled; an unreadable file
     // leaves it as it was, name included.
     const QString nameBefore = strFileName;
-    strFileName.clear();
+    SetFileName(QString());
     OpenFileOrRestore(nameBefore);
 }
 
-void frmMenu::mnuMenuSave_Click()
+void Save()
 {
     SaveCheck(kTrue, kTrue);
 }
 
-void frmMenu::mnuMenuSaveas_Click()
+void SaveAs()
 {
     const QString nameBefore = strFileName;
     const Flag changedBefore = blnChanged;
-    strFileName.clear();
+    SetFileName(QString());
     blnChanged = kTrue;
     if (SaveCheck(kTrue, kFalse) != kTrue) {
-        strFileName = nameBefore;
+        SetFileName(nameBefore);
         blnChanged = changedBefore;
     }
 }
 
-void frmMenu::mnuMenuReopen_Click()
+void Reopen()
 {
-    const int answer = platform::MessageBox(documentDialogs::Owner(),
+    const int answer = documentDialogs::MessageBox(
         u"現在のデータを破棄し同ファイルを再読み込みしますか？"_s, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
     if (answer == platform::IDYES)
         OpenFile();
 }
 
-void frmMain::txtMain_OLEDragDrop(const QStringList& files)
+void Drop(const QStringList& files)
 {
     // Dragged text, or an entry that names no local file: nothing to open.
     if (files.isEmpty() || files.first().isEmpty())
@@ -66,6 +68,8 @@ void frmMain::txtMain_OLEDragDrop(const QStringList& files)
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
     const QString nameBefore = strFileName;
-    strFileName = files.first();
+    SetFileName(files.first());
     OpenFileOrRestore(nameBefore);
 }
+
+} // namespace documentCommands

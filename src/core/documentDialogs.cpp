@@ -1,7 +1,7 @@
 #include "core/documentDialogs.h"
 
-#include "platform/messageBox.h"
-#include "window/frmMain.h"
+#include "core/documentView.h"
+#include "platform/base/messageBoxStyle.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,14 +13,27 @@ QString Filter()
     return u"ﾃｷｽﾄﾌｧｲﾙ (*.txt)"_s + nul + u"*.txt"_s + nul + u"全てのﾌｧｲﾙ (*.*)"_s + nul + u"*.*"_s;
 }
 
-QWidget* Owner()
+int MessageBox(const QString& text, int style)
 {
-    return frmMain::instance();
+    DocumentView* view = DocumentView::installed();
+    return view ? view->MessageBox(text, style) : platform::IDCANCEL;
+}
+
+QString OpenDialog(const QString& filter, const QString& title)
+{
+    DocumentView* view = DocumentView::installed();
+    return view ? view->OpenDialog(filter, title) : QString();
+}
+
+QString SaveDialog(const QString& defaultName, const QString& filter, const QString& title, TextForm* form)
+{
+    DocumentView* view = DocumentView::installed();
+    return view ? view->SaveDialog(defaultName, filter, title, form) : QString();
 }
 
 void ReportFailure(const QString& message, const QString& reason)
 {
-    platform::MessageBox(Owner(), message + u"\n"_s + reason, platform::MB_OK | platform::MB_ICONSTOP);
+    MessageBox(message + u"\n"_s + reason, platform::MB_OK | platform::MB_ICONSTOP);
 }
 
 } // namespace documentDialogs

@@ -1,17 +1,22 @@
+// The one document's state and the one way its file name changes.
 #include "core/mdlPublic.h"
+
+#include "core/documentView.h"
 
 namespace mdlPublic {
 
+void SetFileName(const QString& name)
+{
+    if (documentState.strFileName == name)
+        return;
+    documentState.strFileName = name;
+    if (DocumentView* view = DocumentView::installed())
+        view->FileNameChanged();
+}
+
 void ResetState()
 {
-    vntLines.clear();
-    intLine = 0;
-    strFileName.clear();
-    blnChanged = kFalse;
-    blnLock = kFalse;
-    intAnchor = 0;
-    knownFile.reset();
-    udtTextForm = TextForm();
+    documentState = DocumentState();
 }
 
 } // namespace mdlPublic

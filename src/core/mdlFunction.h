@@ -1,18 +1,17 @@
-// Shared routines: the line array, text files, the settings file, the file
-// dialogs and the properties view.
+// Shared routines: the line array, text files and the settings file (the file
+// dialogs and the properties view are in menu/fileDialogs.h).
 #pragma once
 
 #include "core/mdlPublic.h"
 #include "core/textForm.h"
-#include "platform/fileReplace.h"
+#include "platform/base/fileReplace.h"
+#include "platform/base/ioResult.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <exception>
 #include <optional>
-
-class QWidget;
 
 namespace mdlFunction {
 
@@ -34,13 +33,8 @@ void InsertItems(LineArray& lines, LineArray values, int index);
 // the array, before anything changes.
 void RemoveItem(LineArray& lines, int index);
 
-// What a file operation reports: ok, or the system's reason for the failure.
-struct IoResult {
-    bool ok = true;
-    QString reason;
-    explicit operator bool() const { return ok; }
-    static IoResult failure(QString why) { return { false, std::move(why) }; }
-};
+// What a file operation reports (platform/base/ioResult.h).
+using platform::IoResult;
 
 // The lines of a file's bytes and their form; on failure lines and form stay
 // as they were.
@@ -78,16 +72,5 @@ bool WriteIni(const QString& file, const QString& section, const QString& key, c
 // Writes the values of several keys in one replace of the file: all of them
 // or, when one cannot be written, none.
 bool WriteIniKeys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& values);
-
-// File dialogs: the full path chosen, or "" for Cancel or failure. filter is
-// description/pattern pairs separated by NUL characters.
-QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& title);
-// With form, the dialog also offers the encoding and line ends, starting at
-// *form, and a chosen name sets *form to the choice.
-QString SaveDialog(QWidget* hwndOwner, const QString& defaultName, const QString& filter, const QString& title,
-    TextForm* form = nullptr);
-// Shows the file's properties without blocking and without any error; our
-// own properties window adds the line details (the document's form).
-void ShowProperties(QWidget* hwndOwner, const QString& path, const QString& details = QString());
 
 } // namespace mdlFunction

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/textForm.h"
-#include "platform/fileReplace.h"
+#include "platform/base/fileReplace.h"
 
 #include <QList>
 #include <QString>
@@ -20,30 +20,47 @@ inline constexpr Flag kFalse = 0;
 
 namespace mdlPublic {
 
-// The document. Indexes are 32-bit: a document is limited by memory.
-inline LineArray vntLines;
-inline int intLine = 0;
-inline QString strFileName;
-inline Flag blnChanged = kFalse;
-inline Flag blnLock = kFalse;
-inline int intAnchor = 0;
-// The form of the document's file: set when a file is read, written by every
-// save; CP932 with CR LF for a new document.
-inline TextForm udtTextForm;
-
 // The file as it was when the document last read or wrote it, so that a save
 // can tell whether another program changed it since.
 struct KnownFile {
     QString path;
     platform::FileIdentity identity;
 };
-inline std::optional<KnownFile> knownFile;
 
-// Puts a line into txtMain without counting it as an edit (editor/lineView.cpp).
+// The document. Indexes are 32-bit: a document is limited by memory.
+struct DocumentState {
+    LineArray vntLines;
+    int intLine = 0;
+    QString strFileName;
+    Flag blnChanged = kFalse;
+    Flag blnLock = kFalse;
+    int intAnchor = 0;
+    std::optional<KnownFile> knownFile;
+    // The form of the document's file: set when a file is read, written by
+    // every save; CP932 with CR LF for a new document.
+    TextForm udtTextForm;
+};
+// The one document; resetting it is assigning a fresh DocumentState.
+inline DocumentState documentState;
+
+// The document's parts by their design names. strFileName is read-only here:
+// every change goes through SetFileName.
+inline constinit LineArray& vntLines = documentState.vntLines;
+inline constinit int& intLine = documentState.intLine;
+inline constinit const QString& strFileName = documentState.strFileName;
+inline constinit Flag& blnChanged = documentState.blnChanged;
+inline constinit Flag& blnLock = documentState.blnLock;
+inline constinit int& intAnchor = documentState.intAnchor;
+inline constinit std::optional<KnownFile>& knownFile = documentState.knownFile;
+inline constinit TextForm& udtTextForm = documentState.udtTextForm;
+
+// strFileName takes name; the view hears of a change (core/documentState.cpp).
+void SetFileName(const QString& name);
+
+// The installed DocumentView's ShowLine, WriteBack and ShowLineNumber
+// (core/documentView.h); nothing without a view.
 void ShowLine(const QString& value);
-// vntLines(intLine) takes the text of txtMain (editor/lineView.cpp).
 void WriteBack();
-// Shows intLine + 1 in lblLine (editor/lineView.cpp).
 void ShowLineNumber();
 
 // The save gate (core/saveCheck.cpp): kTrue when the caller may go on.
@@ -52,8 +69,8 @@ Flag SaveCheck(Flag NoPrompt, Flag Force);
 void OpenFile();
 // OpenFile for a command that set strFileName itself: when the file cannot be
 // read, strFileName becomes nameOnFailure again and nothing else changes.
-// kTrue once the file is read (core/openFile.cpp).
-Flag OpenFileOrRestore(const QString& nameOnFailure);
+// True once the file is read (core/openFile.cpp).
+bool OpenFileOrRestore(const QString& nameOnFailure);
 
 // Starts reading the file at path on a thread of its own, so that it is read
 // while the window is being built; the next OpenFileOrRestore of exactly
@@ -68,12 +85,6 @@ void OfferSaveBackups();
 // encoding (a replacement character naming no file): written under this
 // name, the file would get another name than the one given.
 bool NameKeepsItsBytes(const QString& path);
-
-// Copies lines first..second to the clipboard (editor/lineCopy.cpp).
-void CopyLines(const int& first, const int& second);
-
-// Topmost or not, keeping place and size, showing the window (window/windowMode.cpp).
-void SetTopMost(Flag flag);
 
 // Resets the document state to its values before the start-up (for tests).
 void ResetState();

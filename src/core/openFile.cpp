@@ -66,18 +66,18 @@ void PrefetchFile(const QString& path)
     g_prefetch = Prefetch { path, std::async(std::launch::async, readFile, path) };
 }
 
-Flag OpenFileOrRestore(const QString& nameOnFailure)
+bool OpenFileOrRestore(const QString& nameOnFailure)
 {
     if (strFileName.isEmpty())
-        strFileName = mdlFunction::OpenDialog(documentDialogs::Owner(), documentDialogs::Filter(), u"ファイルを開く"_s);
+        SetFileName(documentDialogs::OpenDialog(documentDialogs::Filter(), u"ファイルを開く"_s));
     if (strFileName.isEmpty())
-        return kFalse;
+        return false;
     Read read = readNowOrAhead(strFileName);
     if (!read.result) {
         const QString path = strFileName;
-        strFileName = nameOnFailure;
+        SetFileName(nameOnFailure);
         documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.result.reason);
-        return kFalse;
+        return false;
     }
     vntLines = std::move(read.lines);
     knownFile = KnownFile { strFileName, read.identity };
@@ -86,7 +86,7 @@ Flag OpenFileOrRestore(const QString& nameOnFailure)
     ShowLineNumber();
     ShowLine(vntLines[intLine]);
     blnChanged = kFalse;
-    return kTrue;
+    return true;
 }
 
 void OpenFile()

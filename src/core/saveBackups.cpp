@@ -1,8 +1,8 @@
 // Offering back what a save that did not finish left in the state folder.
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
-#include "platform/fileReplace.h"
-#include "platform/messageBox.h"
+#include "platform/base/fileReplace.h"
+#include "platform/base/messageBoxStyle.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,13 +18,11 @@ void OfferSaveBackups()
         if (!settings.isEmpty() && backup.target == settings) {
             // Settings are no text of the user's: their old content goes
             // back without a question.
-            QString why;
-            if (platform::replaceFile(backup.target, backup.content, why))
+            if (platform::replaceFile(backup.target, backup.content))
                 QFile::remove(backup.backupFile);
             continue;
         }
-        const int answer = platform::MessageBox(documentDialogs::Owner(),
-            backup.target + u" の保存されていない変更が残っています。復元しますか？"_s,
+        const int answer = documentDialogs::MessageBox(backup.target + u" の保存されていない変更が残っています。復元しますか？"_s,
             platform::MB_YESNO | platform::MB_ICONQUESTION);
         if (answer != platform::IDYES) {
             QFile::remove(backup.backupFile);
@@ -38,7 +36,7 @@ void OfferSaveBackups()
         // nothing either.
         vntLines = std::move(lines);
         udtTextForm = form;
-        strFileName = backup.target;
+        SetFileName(backup.target);
         // The file on disk is the cut one; writing over it is the point.
         if (const auto now = platform::fileIdentity(backup.target))
             knownFile = KnownFile { backup.target, *now };

@@ -2,7 +2,7 @@
 // ends, and the saving itself for Save and Save as.
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
-#include "platform/messageBox.h"
+#include "platform/base/messageBoxStyle.h"
 
 #include <QFileInfo>
 
@@ -15,8 +15,7 @@ int AskToSave()
 {
     const QString text = strFileName.isEmpty() ? u"現在の内容を保存しますか？"_s
                                                : u"現在の内容を "_s + strFileName + u" に上書きしますか？"_s;
-    return platform::MessageBox(
-        documentDialogs::Owner(), text, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
+    return documentDialogs::MessageBox(text, platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
 }
 
 // The ".txt" rule can aim at a file the user never chose; replacing one
@@ -25,7 +24,7 @@ bool MayReplaceAppendedName(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    const int answer = platform::MessageBox(documentDialogs::Owner(), path + u" は既に存在します。上書きしますか？"_s,
+    const int answer = documentDialogs::MessageBox(path + u" は既に存在します。上書きしますか？"_s,
         platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
@@ -42,8 +41,7 @@ bool MayLoseCharacters(const TextForm& form)
         return true;
     const QString text = u"次の文字はこのファイルの文字コードで保存できないため「?」になります: "_s
         + lost.characters.join(u' ') + u"（"_s + QString::number(lost.firstLine + 1) + u" 行目）。保存しますか？"_s;
-    const int answer = platform::MessageBox(
-        documentDialogs::Owner(), text, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    const int answer = documentDialogs::MessageBox(text, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
 
@@ -57,8 +55,7 @@ bool MayOverwriteChangedFile(const QString& path)
     const std::optional<platform::FileIdentity> now = platform::fileIdentity(path);
     if (!now || *now == knownFile->identity)
         return true;
-    const int answer = platform::MessageBox(documentDialogs::Owner(),
-        path + u" は他のプログラムによって変更されています。上書きしますか？"_s,
+    const int answer = documentDialogs::MessageBox(path + u" は他のプログラムによって変更されています。上書きしますか？"_s,
         platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
@@ -72,8 +69,7 @@ bool Save()
     QString target = strFileName;
     TextForm form = udtTextForm;
     if (target.isEmpty())
-        target = mdlFunction::SaveDialog(
-            documentDialogs::Owner(), u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s, &form);
+        target = documentDialogs::SaveDialog(u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s, &form);
     if (target.isEmpty())
         return false;
     // The whole path is searched, folder names included.
@@ -92,7 +88,7 @@ bool Save()
         documentDialogs::ReportFailure(target + u" に保存できませんでした。"_s, written.reason);
         return false;
     }
-    strFileName = target;
+    SetFileName(target);
     knownFile = KnownFile { target, identity };
     udtTextForm = form;
     blnChanged = kFalse;

@@ -2,20 +2,16 @@
 // file lives.
 #include "core/mdlFunction.h"
 
-#include "platform/cp932.h"
-#include "platform/profile.h"
-
-#include <QDir>
+#include "platform/base/cp932.h"
+#include "platform/base/profile.h"
+#include "platform/base/stateFolder.h"
 
 namespace mdlFunction {
 
 QString SettingsPath()
 {
     // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    QString dir = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (dir.isEmpty() || !QDir::isAbsolutePath(dir))
-        dir = QDir::homePath() + QStringLiteral("/.config");
-    return dir + QStringLiteral("/Quillex.ini");
+    return platform::xdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/Quillex.ini");
 }
 
 QString GetIni(const QString& file, const QString& section, const QString& key, const QString& def)

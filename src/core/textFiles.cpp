@@ -1,9 +1,9 @@
 // ReadLines and WriteLines: the one definition of the text file format.
 #include "core/mdlFunction.h"
 
-#include "platform/cp932.h"
-#include "platform/fileReplace.h"
-#include "platform/freedMemory.h"
+#include "platform/base/cp932.h"
+#include "platform/base/fileReplace.h"
+#include "platform/base/freedMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -651,11 +651,9 @@ template <typename Sink> bool encodeLines(const LineArray& lines, const TextForm
 IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm& form, platform::FileIdentity* written)
 {
     try {
-        QString why;
-        const bool ok = platform::replaceFile(
-            path, [&lines, &form](const platform::ContentSink& put) { return encodeLines(lines, form, put); }, why,
+        return platform::replaceFile(
+            path, [&lines, &form](const platform::ContentSink& put) { return encodeLines(lines, form, put); },
             written);
-        return ok ? IoResult {} : IoResult::failure(why);
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
     }

@@ -2,7 +2,8 @@
 // every byte of a damaged file kept.
 #include "core/textForm.h"
 
-#include "platform/cp932.h"
+#include "platform/base/asciiRun.h"
+#include "platform/base/cp932.h"
 
 #include <QtEndian>
 
@@ -40,16 +41,11 @@ template <bool Strict>
 qsizetype decodeUtf8(const unsigned char* p, const unsigned char* const end, char16_t* const first)
 {
     char16_t* out = first;
-    const __m128i zero = _mm_setzero_si128();
     while (p < end) {
         const unsigned b = *p;
         if (b < 0x80) {
             if (end - p >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-                const unsigned mask = unsigned(_mm_movemask_epi8(v));
-                const int ascii = mask ? __builtin_ctz(mask) : 16;
+                const int ascii = platform::widenAscii16(p, out);
                 p += ascii;
                 out += ascii;
             } else {

@@ -1,8 +1,9 @@
 // The KeyDown handler of txtMain: line keys at the edges of the current line
-// and the shortcut keys, tested in one sequence; the label follows every key.
+// and the shortcut keys, tested in one sequence, one routine for each line
+// key; the label follows every key.
 #include "core/mdlFunction.h"
+#include "editor/lineEditor.h"
 #include "menu/frmMenu.h"
-#include "window/frmMain.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,107 +26,30 @@ constexpr int kCtrlMask = 2;
 constexpr float kWidthStep = 100;
 } // namespace
 
-void frmMain::txtMain_KeyDown(int& KeyCode, int Shift)
+void LineEditor::txtMain_KeyDown(int& KeyCode, int Shift)
 {
-    using namespace mdlPublic;
-    using mdlFunction::InsertItem;
-    using mdlFunction::RemoveItem;
-
     const bool ctrl = (Shift & kCtrlMask) != 0;
-    const int last = int(vntLines.size()) - 1;
-    TextBox* box = txtMain;
-    const auto atEnd = [box] { return box->SelStart() == box->Text().size(); };
 
     if (KeyCode == vbKeyRight && ctrl) {
-        if (Width() > kWidthStep)
-            setWidth(Width() + kWidthStep);
-        KeyCode = 0;
+        Wider(KeyCode);
     } else if (KeyCode == vbKeyRight) {
-        if (intLine < last && atEnd()) {
-            WriteBack();
-            ++intLine;
-            ShowLine(vntLines[intLine]);
-            KeyCode = 0;
-        }
+        NextLine(KeyCode);
     } else if (KeyCode == vbKeyUp) {
-        const int r = CaretRow();
-        if ((r == 1 || ctrl) && intLine > 0) {
-            KeyCode = 0;
-            const int col = CaretColumn();
-            if (col >= 0) {
-                WriteBack();
-                --intLine;
-                ShowLine(vntLines[intLine]);
-                box->setSelStart(col + RowStart(RowCount()));
-            }
-        }
+        RowUp(KeyCode, ctrl);
     } else if (KeyCode == vbKeyDown) {
-        const int r = CaretRow();
-        const int n = RowCount();
-        if ((r == n || ctrl) && intLine < last) {
-            KeyCode = 0;
-            const int col = CaretColumn();
-            if (col >= 0) {
-                WriteBack();
-                ++intLine;
-                ShowLine(vntLines[intLine]);
-                box->setSelStart(col);
-            }
-        }
+        RowDown(KeyCode, ctrl);
     } else if (KeyCode == vbKeyLeft && ctrl) {
-        if (Width() - txtMain->Left() > kWidthStep)
-            setWidth(Width() - kWidthStep);
-        KeyCode = 0;
+        Narrower(KeyCode);
     } else if (KeyCode == vbKeyLeft) {
-        if (intLine > 0 && box->SelStart() == 0) {
-            WriteBack();
-            --intLine;
-            ShowLine(vntLines[intLine]);
-            box->setSelStart(int(vntLines[intLine].size()));
-            KeyCode = 0;
-        }
+        PreviousLine(KeyCode);
     } else if (KeyCode == vbKeyReturn) {
-        // Selected text is not removed: it goes with the tail.
-        const QString text = box->Text();
-        const int at = box->SelStart();
-        vntLines[intLine] = text.left(at);
-        ++intLine;
-        InsertItem(vntLines, text.mid(at), intLine);
-        ShowLine(vntLines[intLine]);
-        // The split bypasses Change, yet it is a change the save question
-        // must know of.
-        blnChanged = kTrue;
+        SplitLine();
     } else if (KeyCode == vbKeyBack) {
-        if (box->SelStart() == 0 && intLine > 0) {
-            // The join is made here whole and the key stopped: left to the
-            // box, a modifier changes what its Backspace removes (Ctrl a word
-            // of the line above, Alt nothing, so the joining blank stayed).
-            KeyCode = 0;
-            box->setSelText(QString());
-            const int p = int(vntLines[intLine - 1].size());
-            const QString joined = vntLines[intLine - 1] + box->Text();
-            RemoveItem(vntLines, intLine);
-            --intLine;
-            vntLines[intLine] = joined;
-            // Set directly, so that Change sees the edit; joining two empty
-            // lines leaves the text as it was, so the flag is set here too.
-            box->setText(joined);
-            box->setSelStart(p);
-            blnChanged = kTrue;
-        }
+        JoinBack(KeyCode);
     } else if (KeyCode == vbKeyDelete) {
-        if (intLine < last && atEnd()) {
-            KeyCode = 0;
-            const int p = int(box->Text().size());
-            box->setText(box->Text() + vntLines[intLine + 1]);
-            box->setSelStart(p);
-            RemoveItem(vntLines, intLine + 1);
-            // Joining an empty line leaves the text as it was, so Change did
-            // not see the line that went.
-            blnChanged = kTrue;
-        }
+        JoinForward(KeyCode);
     } else if (KeyCode == vbKeyEscape) {
-        if (isVisible())
+        if (isShown())
             frmMenu::instance()->mnuMenuWindowSubClick(2);
     } else if (KeyCode == vbKeyN && ctrl) {
         frmMenu::instance()->mnuMenuNewClick();
@@ -137,4 +61,146 @@ void frmMain::txtMain_KeyDown(int& KeyCode, int Shift)
         frmMenu::instance()->mnuMenuSaveasClick();
     }
     ShowLineNumber();
+}
+
+// Each line key takes the key (KeyCode = 0) where it acts, so the box's
+// own handling of it does not follow.
+
+bool LineEditor::caretAtEnd() const
+{
+    return txtMain->SelStart() == txtMain->Text().size();
+}
+
+void LineEditor::Wider(int& KeyCode)
+{
+    if (Width() > kWidthStep)
+        setWidth(Width() + kWidthStep);
+    KeyCode = 0;
+}
+
+void LineEditor::NextLine(int& KeyCode)
+{
+    using namespace mdlPublic;
+    const int last = int(vntLines.size()) - 1;
+    if (intLine < last && caretAtEnd()) {
+        WriteBack();
+        ++intLine;
+        ShowLine(vntLines[intLine]);
+        KeyCode = 0;
+    }
+}
+
+void LineEditor::RowUp(int& KeyCode, bool ctrl)
+{
+    using namespace mdlPublic;
+    TextBox* box = txtMain;
+    const int r = CaretRow();
+    if ((r == 1 || ctrl) && intLine > 0) {
+        KeyCode = 0;
+        const int col = CaretColumn();
+        if (col >= 0) {
+            WriteBack();
+            --intLine;
+            ShowLine(vntLines[intLine]);
+            box->setSelStart(col + RowStart(RowCount()));
+        }
+    }
+}
+
+void LineEditor::RowDown(int& KeyCode, bool ctrl)
+{
+    using namespace mdlPublic;
+    const int last = int(vntLines.size()) - 1;
+    TextBox* box = txtMain;
+    const int r = CaretRow();
+    const int n = RowCount();
+    if ((r == n || ctrl) && intLine < last) {
+        KeyCode = 0;
+        const int col = CaretColumn();
+        if (col >= 0) {
+            WriteBack();
+            ++intLine;
+            ShowLine(vntLines[intLine]);
+            box->setSelStart(col);
+        }
+    }
+}
+
+void LineEditor::Narrower(int& KeyCode)
+{
+    if (Width() - txtMain->Left() > kWidthStep)
+        setWidth(Width() - kWidthStep);
+    KeyCode = 0;
+}
+
+void LineEditor::PreviousLine(int& KeyCode)
+{
+    using namespace mdlPublic;
+    TextBox* box = txtMain;
+    if (intLine > 0 && box->SelStart() == 0) {
+        WriteBack();
+        --intLine;
+        ShowLine(vntLines[intLine]);
+        box->setSelStart(int(vntLines[intLine].size()));
+        KeyCode = 0;
+    }
+}
+
+void LineEditor::SplitLine()
+{
+    using namespace mdlPublic;
+    using mdlFunction::InsertItem;
+    TextBox* box = txtMain;
+    // Selected text is not removed: it goes with the tail.
+    const QString text = box->Text();
+    const int at = box->SelStart();
+    vntLines[intLine] = text.left(at);
+    ++intLine;
+    InsertItem(vntLines, text.mid(at), intLine);
+    ShowLine(vntLines[intLine]);
+    // The split bypasses Change, yet it is a change the save question
+    // must know of.
+    blnChanged = kTrue;
+}
+
+void LineEditor::JoinBack(int& KeyCode)
+{
+    using namespace mdlPublic;
+    using mdlFunction::RemoveItem;
+    TextBox* box = txtMain;
+    if (box->SelStart() == 0 && intLine > 0) {
+        // The join is made here whole and the key stopped: left to the
+        // box, a modifier changes what its Backspace removes (Ctrl a word
+        // of the line above, Alt nothing, so the joining blank stayed).
+        KeyCode = 0;
+        box->setSelText(QString());
+        const int p = int(vntLines[intLine - 1].size());
+        const QString joined = vntLines[intLine - 1] + box->Text();
+        RemoveItem(vntLines, intLine);
+        --intLine;
+        vntLines[intLine] = joined;
+        // Set directly, so that Change sees the edit; joining two empty
+        // lines leaves the text as it was, so the flag is set here too.
+        box->setText(joined);
+        box->setSelStart(p);
+        blnChanged = kTrue;
+    }
+}
+
+void LineEditor::JoinForward(int& KeyCode)
+{
+    using namespace mdlPublic;
+    using mdlFunction::RemoveItem;
+    const int last = int(vntLines.size()) - 1;
+    TextBox* box = txtMain;
+    if (intLine < last && caretAtEnd()) {
+        KeyCode = 0;
+        const int p = int(box->Text().size());
+        box->setText(box->Text() + vntLines[intLine + 1]);
+        box->setSelStart(p);
+        RemoveItem(vntLines, intLine + 1);
+        // Joining an empty line leaves the text as it was, so Change did
+        // not see the line that went.
+        blnChanged = kTrue;
+    }
 }

@@ -1,7 +1,7 @@
 // Line-range copy: Ctrl+clicks mark a range, CopyLines puts it on the clipboard.
 #include "core/mdlFunction.h"
+#include "editor/lineEditor.h"
 #include "menu/frmMenu.h"
-#include "window/frmMain.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,7 +26,7 @@ void CopyLines(const int& first, const int& second)
 }
 } // namespace mdlPublic
 
-void frmMain::txtMain_MouseUp(int Button, int Shift, float X, float Y)
+void LineEditor::txtMain_MouseUp(int Button, int Shift, float X, float Y)
 {
     (void)X;
     (void)Y;

@@ -1,8 +1,9 @@
 // The line view: showing a line without counting it as an edit, noticing
 // edits (and splitting pasted line breaks into the store), the write-back and
 // the line-number label.
+#include "core/documentCommands.h"
 #include "core/mdlFunction.h"
-#include "window/frmMain.h"
+#include "editor/lineEditor.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,29 +11,27 @@ namespace {
 const QString kCrLf = u"\r\n"_s;
 }
 
-namespace mdlPublic {
+using namespace mdlPublic;
 
-void ShowLine(const QString& value)
+void LineEditor::ShowLine(const QString& value)
 {
     blnLock = kTrue;
-    frmMain::instance()->txtMain->setText(value);
+    txtMain->setText(value);
     blnLock = kFalse;
 }
 
-void WriteBack()
+void LineEditor::WriteBack()
 {
-    vntLines[intLine] = frmMain::instance()->txtMain->Text();
+    vntLines[intLine] = txtMain->Text();
 }
 
-void ShowLineNumber()
+void LineEditor::ShowLineNumber()
 {
-    frmMain::instance()->lblLine->setText(QString::number(qint64(intLine) + 1));
-    frmMain::instance()->FitLineNumber();
+    lblLine->setText(QString::number(qint64(intLine) + 1));
+    FitLineNumber();
 }
 
-} // namespace mdlPublic
-
-void frmMain::txtMain_Change()
+void LineEditor::txtMain_Change()
 {
     using namespace mdlPublic;
     if (blnLock != kFalse)
@@ -62,8 +61,13 @@ void frmMain::txtMain_Change()
     blnLock = kFalse;
 }
 
-void frmMain::txtMain_KeyPress(int& KeyAscii)
+void LineEditor::txtMain_KeyPress(int& KeyAscii)
 {
     if (KeyAscii == 13)
         KeyAscii = 0;
+}
+
+void LineEditor::txtMain_OLEDragDrop(const QStringList& files)
+{
+    documentCommands::Drop(files);
 }

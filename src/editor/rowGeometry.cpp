@@ -1,8 +1,8 @@
 // Display rows of the wrapped current line, asked of the edit control: row
 // offsets come in bytes of the CP932 form and are turned into characters.
-#include "platform/cp932.h"
+#include "editor/lineEditor.h"
+#include "platform/base/cp932.h"
 #include "platform/editControl.h"
-#include "window/frmMain.h"
 
 using platform::EM_GETLINECOUNT;
 using platform::EM_LINEFROMCHAR;
@@ -29,12 +29,12 @@ int charactersInBytes(const QString& text, qsizetype bytes)
 
 } // namespace
 
-int frmMain::RowCount() const
+int LineEditor::RowCount() const
 {
     return int(SendMessageA(txtMain->hWnd(), EM_GETLINECOUNT, 0, 0));
 }
 
-int frmMain::CaretRow() const
+int LineEditor::CaretRow() const
 {
     const int r = int(SendMessageA(txtMain->hWnd(), EM_LINEFROMCHAR, -1, 0));
     const qintptr a = SendMessageA(txtMain->hWnd(), EM_LINEINDEX, r, 0);
@@ -42,7 +42,7 @@ int frmMain::CaretRow() const
     return a == b ? r + 1 : r;
 }
 
-int frmMain::RowStart(int row) const
+int LineEditor::RowStart(int row) const
 {
     if (row == -1)
         row = CaretRow();
@@ -51,7 +51,7 @@ int frmMain::RowStart(int row) const
     return charactersInBytes(txtMain->Text(), qMax<qintptr>(0, o));
 }
 
-int frmMain::CaretColumn() const
+int LineEditor::CaretColumn() const
 {
     return txtMain->SelStart() - RowStart(-1);
 }

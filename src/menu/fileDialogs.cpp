@@ -1,5 +1,5 @@
 // OpenDialog, SaveDialog and ShowProperties over the platform's dialogs.
-#include "core/mdlFunction.h"
+#include "menu/fileDialogs.h"
 
 #include "platform/fileDialog.h"
 #include "platform/shell.h"

@@ -1,14 +1,13 @@
 // frmLine: the modal go-to-line dialog, and the menu command that opens it.
 #include "menu/frmLine.h"
 
+#include "core/lineNumberInput.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "menu/frmMenu.h"
-#include "menu/lineNumberInput.h"
 #include "platform/messageBox.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
-#include "window/frmMain.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -237,11 +236,11 @@ void frmMenu::mnuMenuLine_Click()
 {
     mdlPublic::WriteBack();
     // On the heap and guarded: the owner may go away while the loop runs.
-    QPointer<frmLine> dialog = new frmLine(frmMain::instance());
+    QPointer<frmLine> dialog = new frmLine(ownerWindow);
     // Modal to the strip only: the tray icon keeps taking presses, which
     // bring the dialog forward.
     dialog->setWindowModality(Qt::WindowModal);
     dialog->exec();
     delete dialog.data();
-    platform::returnFocus(frmMain::instance());
+    platform::returnFocus(ownerWindow);
 }

@@ -2,9 +2,10 @@
 // Open in the text editor, and Exit.
 #include "menu/frmMenu.h"
 
+#include "core/documentCommands.h"
 #include "core/mdlFunction.h"
+#include "menu/fileDialogs.h"
 #include "platform/shell.h"
-#include "window/frmMain.h"
 
 #include <QAction>
 #include <QCursor>
@@ -133,8 +134,33 @@ void frmMenu::mnuMenuFilename_Click()
 {
     if (mdlPublic::strFileName.isEmpty())
         return;
-    mdlFunction::ShowProperties(
-        frmMain::instance(), mdlPublic::strFileName, textForm::Description(mdlPublic::udtTextForm));
+    mdlFunction::ShowProperties(ownerWindow, mdlPublic::strFileName, textForm::Description(mdlPublic::udtTextForm));
+}
+
+// The document commands are the core's; the items and their keys run them.
+void frmMenu::mnuMenuNew_Click()
+{
+    documentCommands::New();
+}
+
+void frmMenu::mnuMenuOpen_Click()
+{
+    documentCommands::Open();
+}
+
+void frmMenu::mnuMenuSave_Click()
+{
+    documentCommands::Save();
+}
+
+void frmMenu::mnuMenuSaveas_Click()
+{
+    documentCommands::SaveAs();
+}
+
+void frmMenu::mnuMenuReopen_Click()
+{
+    documentCommands::Reopen();
 }
 
 void frmMenu::mnuMenuMemo_Click()
@@ -143,11 +169,11 @@ void frmMenu::mnuMenuMemo_Click()
     mdlPublic::SaveCheck(kFalse, kFalse);
     // The editor is told the file's encoding; it would guess another code.
     platform::StartTextEditor(
-        mdlPublic::strFileName, textForm::IconvName(mdlPublic::udtTextForm.encoding), frmMain::instance());
+        mdlPublic::strFileName, textForm::IconvName(mdlPublic::udtTextForm.encoding), ownerWindow);
 }
 
 void frmMenu::mnuMenuExit_Click()
 {
-    if (frmMain* f = frmMain::instance())
-        f->close();
+    if (ownerWindow)
+        ownerWindow->close();
 }

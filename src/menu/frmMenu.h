@@ -8,6 +8,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 class frmMenu : public QObject {
     Q_OBJECT
@@ -18,6 +19,10 @@ public:
     static void Unload();
 
     ~frmMenu() override;
+
+    // The strip window (frmMain sets itself): it owns the menu's dialogs and
+    // is what Exit closes.
+    static inline QWidget* ownerWindow = nullptr;
 
     QMenu* mnuMenu = nullptr;
     QAction* mnuMenuFilename = nullptr;

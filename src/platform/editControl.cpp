@@ -1,6 +1,6 @@
 #include "platform/editControl.h"
 
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // stand-in the tests use.
 #include "platform/tray.h"
 
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 
 #include <QEvent>
 #include <QPointer>

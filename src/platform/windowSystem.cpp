@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -24,6 +25,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -111,6 +113,8 @@ struct XcbCalls {
     decltype(&xcb_flush) flush = nullptr;
     decltype(&xcb_get_setup) get_setup = nullptr;
     decltype(&xcb_setup_roots_iterator) setup_roots_iterator = nullptr;
+    decltype(&xcb_query_extension) query_extension = nullptr;
+    decltype(&xcb_query_extension_reply) query_extension_reply = nullptr;
     decltype(&xcb_get_property) get_property = nullptr;
     decltype(&xcb_get_property_reply) get_property_reply = nullptr;
     decltype(&xcb_get_property_value) get_property_value = nullptr;
@@ -139,13 +143,15 @@ const XcbCalls& xcbCalls()
         resolve(library, "xcb_flush", c.flush);
         resolve(library, "xcb_get_setup", c.get_setup);
         resolve(library, "xcb_setup_roots_iterator", c.setup_roots_iterator);
+        resolve(library, "xcb_query_extension", c.query_extension);
+        resolve(library, "xcb_query_extension_reply", c.query_extension_reply);
         resolve(library, "xcb_get_property", c.get_property);
         resolve(library, "xcb_get_property_reply", c.get_property_reply);
         resolve(library, "xcb_get_property_value", c.get_property_value);
         resolve(library, "xcb_get_property_value_length", c.get_property_value_length);
         c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush && c.get_setup
-            && c.setup_roots_iterator && c.get_property && c.get_property_reply && c.get_property_value
-            && c.get_property_value_length;
+            && c.setup_roots_iterator && c.query_extension && c.query_extension_reply && c.get_property
+            && c.get_property_reply && c.get_property_value && c.get_property_value_length;
         return c;
     }();
     return calls;
@@ -160,7 +166,8 @@ xcb_atom_t internAtom(const XcbCalls& x, xcb_connection_t* c, const char* name)
     return atom;
 }
 
-xcb_connection_t* x11Connection()
+// The connection of Qt's X11 platform, or null on any other platform.
+xcb_connection_t* xcbConnection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !xcbCalls().ok || QGuiApplication::platformName() != QLatin1StringView("xcb"))
@@ -170,7 +177,7 @@ xcb_connection_t* x11Connection()
 
 bool windowManagerNamesActiveWindow()
 {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = xcbConnection();
     if (!c)
         return false;
     const XcbCalls& x = xcbCalls();
@@ -190,6 +197,52 @@ bool windowManagerNamesActiveWindow()
     return named;
 }
 
+// An X server that is a Wayland compositor's XWayland names its outputs
+// XWAYLAND0, XWAYLAND1...; from release 23.1 on it also has an extension of
+// that name.
+bool onXWayland()
+{
+    static const bool xwayland = [] {
+        xcb_connection_t* c = xcbConnection();
+        if (!c)
+            return false;
+        for (const QScreen* s : QGuiApplication::screens()) {
+            if (s->name().startsWith(QLatin1StringView("XWAYLAND")))
+                return true;
+        }
+        const XcbCalls& x = xcbCalls();
+        static constexpr char name[] = "XWAYLAND";
+        xcb_query_extension_reply_t* reply
+            = x.query_extension_reply(c, x.query_extension(c, sizeof(name) - 1, name), nullptr);
+        const bool present = reply && reply->present;
+        std::free(reply);
+        return present;
+    }();
+    return xwayland;
+}
+
+// Whether the window manager lists the atom among the hints it supports.
+bool windowManagerSupports(const char* name)
+{
+    xcb_connection_t* c = xcbConnection();
+    if (!c)
+        return false;
+    const XcbCalls& x = xcbCalls();
+    const xcb_atom_t supported = internAtom(x, c, "_NET_SUPPORTED");
+    const xcb_atom_t wanted = internAtom(x, c, name);
+    const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;
+    xcb_get_property_reply_t* reply
+        = x.get_property_reply(c, x.get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(x.get_property_value(reply));
+        const int count = x.get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    std::free(reply);
+    return found;
+}
+
 } // namespace
 
 void returnFocusIfNoneHasIt(QWidget* window)
@@ -199,13 +252,28 @@ void returnFocusIfNoneHasIt(QWidget* window)
     returnFocus(window);
 }
 
+bool canKeepOnTop()
+{
+    // A native Wayland client has no say in its stacking; under XWayland the
+    // compositor's window manager may not know the above state (weston's
+    // does not).
+    if (QGuiApplication::platformName().startsWith(QLatin1StringView("wayland")))
+        return false;
+    static const bool xwaylandAbove = !onXWayland() || windowManagerSupports("_NET_WM_STATE_ABOVE");
+    return xwaylandAbove;
+}
+
 void setSkipTaskbar(QWidget* window)
 {
     // Qt marks a Qt::Tool window as a utility window, which most taskbars
-    // leave out; the state below tells the rest.
-    if (!(window->windowFlags() & Qt::Tool))
-        window->setWindowFlag(Qt::Tool, true);
-    xcb_connection_t* c = x11Connection();
+    // leave out; the state below tells the rest. Under XWayland it is a
+    // normal window: Qt makes a tool window transient for its never-mapped
+    // client leader, and a compositor's X window manager may then treat it
+    // like a pop-up that never gets the keyboard.
+    const bool tool = !onXWayland();
+    if (bool(window->windowFlags() & Qt::Tool) != tool)
+        window->setWindowFlag(Qt::Tool, tool);
+    xcb_connection_t* c = xcbConnection();
     if (!c)
         return;
     const XcbCalls& x = xcbCalls();
@@ -239,17 +307,26 @@ void setSkipTaskbar(QWidget* window)
 
 namespace {
 
-// Our own move when the window manager refuses one: follows the pointer
-// while a button is held on the pressed widget, ends at the release.
+// How long the window manager has to start moving the window it was asked
+// to move before our own move takes over.
+constexpr int kSystemMoveMoment = 250; // ms
+
+// Our own move: follows the pointer while a button is held on the pressed
+// widget, ends at the release. On standby it leaves the move to the window
+// manager, which was asked for one, and takes over only when the pointer
+// still reaches us a moment later over a window that has not moved: a
+// window manager that moves the window holds the pointer for itself.
 class ManualMove : public QObject {
 public:
-    ManualMove(QWidget* window, QWidget* pressed)
+    ManualMove(QWidget* window, QWidget* pressed, bool standby)
         : QObject(pressed)
         , m_window(window)
         , m_pressed(pressed)
         , m_startPointer(QCursor::pos())
         , m_startWindow(window->pos())
+        , m_standby(standby)
     {
+        m_clock.start();
         pressed->installEventFilter(this);
     }
 
@@ -260,8 +337,20 @@ protected:
             return false;
         if (event->type() == QEvent::MouseMove) {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (m_window)
-                m_window->move(m_startWindow + (e->globalPosition().toPoint() - m_startPointer));
+            if (e->buttons() == Qt::NoButton || !m_window) {
+                finish();
+                return false;
+            }
+            if (m_standby) {
+                if (m_window->pos() != m_startWindow) {
+                    finish();
+                    return false;
+                }
+                if (m_clock.elapsed() < kSystemMoveMoment)
+                    return true;
+                m_standby = false;
+            }
+            m_window->move(m_startWindow + (e->globalPosition().toPoint() - m_startPointer));
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -286,22 +375,29 @@ private:
     QPointer<QWidget> m_pressed;
     QPoint m_startPointer;
     QPoint m_startWindow;
+    QElapsedTimer m_clock;
+    bool m_standby;
 };
 
 } // namespace
 
 void startWindowMove(QWidget* window, QWidget* pressed, bool leftButton)
 {
+    bool systemMove = false;
     if (leftButton) {
         if (systemMoveHook) {
             if (systemMoveHook(window))
                 return;
         } else if (QWindow* handle = window->windowHandle()) {
-            if (handle->startSystemMove())
+            // An X window manager may take the request and not move (a
+            // Wayland compositor's X window manager does so without a pointer
+            // grab of its own): our own move stands by.
+            systemMove = handle->startSystemMove();
+            if (systemMove && !xcbConnection())
                 return;
         }
     }
-    new ManualMove(window, pressed);
+    new ManualMove(window, pressed, systemMove);
 }
 
 void sendKeyStroke(int qtKey)

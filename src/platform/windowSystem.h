@@ -23,6 +23,11 @@ void chooseWindowSystem();
 void setTopMost(QWidget* window, bool topmost);
 bool isTopMost(const QWidget* window);
 
+// Whether the window system lets a window stay above the others: not for a
+// native Wayland client, nor under an XWayland window manager that has no
+// above state.
+bool canKeepOnTop();
+
 // Asks the window manager to keep the window off the taskbar (where it can).
 void setSkipTaskbar(QWidget* window);
 

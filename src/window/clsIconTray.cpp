@@ -1,7 +1,7 @@
 // The tray record, its 152-byte form and the icon's lifecycle.
 #include "window/clsIconTray.h"
 
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
 #include "platform/tray.h"
 
 #include <QtEndian>

@@ -1,6 +1,7 @@
 // The strip window as designed: its controls, their places and the Resize event.
 #include "window/frmMain.h"
 
+#include "menu/frmMenu.h"
 #include "platform/twips.h"
 #include "window/clsIconTray.h"
 
@@ -76,6 +77,8 @@ void place(Label* label, float left, float top, float width, float height)
 frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
     g_main = this;
+    DocumentView::install(this);
+    frmMenu::ownerWindow = this;
     setWindowTitle(u"Form1"_s);
 
     // Created bottom first: the "u"/"d" labels, then lblLine above them, then
@@ -132,6 +135,10 @@ frmMain::~frmMain()
 {
     if (g_main == this)
         g_main = nullptr;
+    if (DocumentView::installed() == this)
+        DocumentView::install(nullptr);
+    if (frmMenu::ownerWindow == this)
+        frmMenu::ownerWindow = nullptr;
 }
 
 void frmMain::setWidth(float twips)

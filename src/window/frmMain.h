@@ -1,11 +1,10 @@
 // frmMain: the borderless strip window, one text row high, holding the line
-// number, the one-row text box and the "u"/"d" labels. Its handlers live in the
-// folder of the subsystem that owns them.
+// number, the one-row text box and the "u"/"d" labels. It is the line editor
+// (editor/lineEditor.h) and the document's view (core/documentView.h).
 #pragma once
 
 #include "core/mdlPublic.h"
-#include "editor/TextBox.h"
-#include "window/Label.h"
+#include "editor/lineEditor.h"
 
 #include <QWidget>
 
@@ -13,7 +12,12 @@
 
 class clsIconTray;
 
-class frmMain : public QWidget, public TextBoxEvents {
+namespace mdlPublic {
+// Topmost or not, keeping place and size, showing the window (window/windowMode.cpp).
+void SetTopMost(Flag flag);
+} // namespace mdlPublic
+
+class frmMain : public QWidget, public LineEditor {
     Q_OBJECT
 public:
     frmMain();
@@ -22,27 +26,26 @@ public:
     // The one strip window of the program (null before it is created).
     static frmMain* instance();
 
-    // Controls (window/frmMain.cpp builds them as designed).
-    TextBox* txtMain = nullptr;
-    Label* lblLine = nullptr;
+    // Controls (window/frmMain.cpp builds them as designed): txtMain and
+    // lblLine are the line editor's, the "u"/"d" labels the window's.
     Label* lblUD[2] = { nullptr, nullptr };
 
     // The tray icon object, from the start-up to the shutdown.
     std::unique_ptr<clsIconTray> objIconTray;
 
     // Geometry in twips, kept as set so no value is rounded through pixels.
-    float Width() const { return m_width; }
-    void setWidth(float twips);
+    float Width() const override { return m_width; }
+    void setWidth(float twips) override;
     float Top() const { return m_top; }
     void setTop(float twips);
     float Left() const { return m_left; }
     void setLeft(float twips);
 
     // Moves the strip onto the nearest screen when no screen shows any part
-    // of it, keeping its width (core/startup.cpp).
+    // of it, keeping its width (window/startup.cpp).
     void KeepOnScreen();
 
-    // Start-up and shutdown (core/startup.cpp).
+    // Start-up and shutdown (window/startup.cpp).
     void Form_Load();
     // Starts reading the file the command line names, if it is one that
     // Form_Load will open, while the window is still being built.
@@ -55,15 +58,16 @@ public:
     quint32 hIcon();
     // What the tray would send for the pointer over the icon: the tray
     // protocols tell nothing of hovering, so the tip is brought up to date
-    // after whatever may change strFileName (window/mouse.cpp).
+    // whenever strFileName changes (window/mouse.cpp).
     void RefreshTrayTip();
-    // From the start-up on, the text box's events refresh the tip after they
-    // have run (window/mouse.cpp).
+    // From the end of the start-up on, every change of strFileName refreshes
+    // the tip; until then it keeps "(無題)" (window/mouse.cpp).
     void KeepTrayTipCurrent();
+    void FileNameChanged() override;
 
     // Widens lblLine (and moves txtMain right) when the number of the
     // document's last line would not fit in front of the text box.
-    void FitLineNumber();
+    void FitLineNumber() override;
 
     // Window handlers (window/frmMain.cpp, window/mouse.cpp).
     void Form_Resize();
@@ -71,20 +75,15 @@ public:
     void lblLine_MouseDown(int Button, int Shift, float X, float Y);
     void lblUD_Click(int Index);
 
-    // Text box handlers (editor/).
-    void txtMain_Change() override;
-    void txtMain_KeyDown(int& KeyCode, int Shift) override;
-    void txtMain_KeyPress(int& KeyAscii) override;
-    void txtMain_MouseUp(int Button, int Shift, float X, float Y) override;
-    void txtMain_OLEDragDrop(const QStringList& files) override;
-
-    // Row geometry of the current text (editor/rowGeometry.cpp).
-    int RowCount() const;
-    int CaretRow() const;
-    int RowStart(int row) const;
-    int CaretColumn() const;
+    // DocumentView: the boxes and dialogs the document commands ask for,
+    // owned by the strip (window/frmMainDialogs.cpp).
+    int MessageBox(const QString& text, int style) override;
+    QString OpenDialog(const QString& filter, const QString& title) override;
+    QString SaveDialog(
+        const QString& defaultName, const QString& filter, const QString& title, TextForm* form) override;
 
 protected:
+    bool isShown() const override { return isVisible(); }
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -98,5 +97,5 @@ private:
     bool m_applying = false;
     quint32 m_hWnd = 0;
     quint32 m_hIcon = 0;
-    std::unique_ptr<TextBoxEvents> m_tipKeeper;
+    bool m_tipFollowsName = false;
 };

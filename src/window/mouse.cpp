@@ -35,7 +35,6 @@ void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
         if (isVisible())
             activateWindow();
         frmMenu::instance()->PopupMenu();
-        RefreshTrayTip();
         break;
     default:
         if (objIconTray) {
@@ -54,7 +53,6 @@ void frmMain::lblLine_MouseDown(int Button, int Shift, float X, float Y)
     (void)Y;
     if (Button == 2) {
         frmMenu::instance()->PopupMenu();
-        RefreshTrayTip();
         return;
     }
     platform::startWindowMove(this, lblLine, Button == 1);
@@ -91,42 +89,13 @@ void frmMain::RefreshTrayTip()
     Form_MouseMove(0, 0, 0, 0);
 }
 
-namespace {
-
-// Stands between txtMain and frmMain: the keys (New, Open, Save, Save as)
-// and a drop are what can name another file outside the menu.
-class TrayTipKeeper : public TextBoxEvents {
-public:
-    explicit TrayTipKeeper(frmMain* form)
-        : m_form(form)
-    {
-    }
-    void txtMain_Change() override { m_form->txtMain_Change(); }
-    void txtMain_KeyDown(int& KeyCode, int Shift) override
-    {
-        m_form->txtMain_KeyDown(KeyCode, Shift);
-        m_form->RefreshTrayTip();
-    }
-    void txtMain_KeyPress(int& KeyAscii) override { m_form->txtMain_KeyPress(KeyAscii); }
-    void txtMain_MouseUp(int Button, int Shift, float X, float Y) override
-    {
-        m_form->txtMain_MouseUp(Button, Shift, X, Y);
-    }
-    void txtMain_OLEDragDrop(const QStringList& files) override
-    {
-        m_form->txtMain_OLEDragDrop(files);
-        m_form->RefreshTrayTip();
-    }
-
-private:
-    frmMain* m_form;
-};
-
-} // namespace
-
 void frmMain::KeepTrayTipCurrent()
 {
-    if (!m_tipKeeper)
-        m_tipKeeper = std::make_unique<TrayTipKeeper>(this);
-    txtMain->setEvents(m_tipKeeper.get());
+    m_tipFollowsName = true;
+}
+
+void frmMain::FileNameChanged()
+{
+    if (m_tipFollowsName)
+        RefreshTrayTip();
 }

@@ -54,7 +54,11 @@ void frmMenu::mnuMenuWindowSub_Click(qint16 Index)
         mdlPublic::SetTopMost(kFalse);
         break;
     case 1:
-        mdlPublic::SetTopMost(kTrue);
+        // Where the compositor decides the stacking the strip is shown as a
+        // normal window, and the mark says so.
+        if (!platform::canKeepOnTop())
+            Index = 0;
+        mdlPublic::SetTopMost(Index == 1 ? kTrue : kFalse);
         break;
     case 2:
         // Without a notification area a hidden strip could never come back.

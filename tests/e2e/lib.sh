@@ -8,6 +8,12 @@ E2E_PIDS=()
 E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/quillex-e2e.XXXXXX")"
 
 e2e_log() { printf '    %s\n' "$*" >&2; }
+
+# The test's own files, and whether a file was written since a look at it.
+FILES="$E2E_TMP/files"
+mkdir -p "$FILES"
+file_id() { stat -c '%i %Y %y' "$1" 2>/dev/null; }
+saved_since() { [ "$(file_id "$1")" != "$2" ]; }
 E2E_START=$SECONDS
 pass() { printf 'PASS %3ds %s\n' $((SECONDS - E2E_START)) "$*"; }
 fail() { printf 'FAIL %3ds %s\n' $((SECONDS - E2E_START)) "$*"; E2E_FAILS=$((E2E_FAILS + 1)); }
@@ -90,19 +96,11 @@ e2e_finish() {
 
 # --- the X session ------------------------------------------------------
 
-# x_session: Xvfb on a display it picks itself, openbox and trayer, a home and
-# a settings folder of our own. Exports DISPLAY, HOME, XDG_CONFIG_HOME.
-x_session() {
-    export HOME="$E2E_TMP/home"
-    export XDG_CONFIG_HOME="$HOME/.config"
-    export XDG_RUNTIME_DIR="$E2E_TMP/run"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
-    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-
+# xvfb_start: Xvfb alone on a display it picks itself; exports DISPLAY.
+xvfb_start() {
     # -displayfd hands back a free display number without racing other servers.
     local fifo="$E2E_TMP/displayfd"
+    rm -f "$fifo"
     mkfifo "$fifo"
     spawn XVFB_PID bash -c "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>'$fifo'"
     local num=""
@@ -110,6 +108,27 @@ x_session() {
     [ -n "$num" ] || { echo "Xvfb did not start"; return 1; }
     export DISPLAY=":$num"
     wait_until 10 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not answer"; return 1; }
+}
+
+# e2e_home: a home, a settings folder and a run-time folder (mode 0700) of
+# our own, and no session of the desktop that runs the tests.
+e2e_home() {
+    export HOME="$E2E_TMP/home"
+    export XDG_CONFIG_HOME="$HOME/.config"
+    export XDG_RUNTIME_DIR="$E2E_TMP/run"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM
+    export LC_ALL=C.UTF-8
+}
+
+# x_session: Xvfb on a display it picks itself, openbox and trayer, a home and
+# a settings folder of our own. Exports DISPLAY, HOME, XDG_CONFIG_HOME.
+x_session() {
+    e2e_home
+    export QT_QPA_PLATFORM=xcb
+
+    xvfb_start || return 1
 
     spawn WM_PID openbox --sm-disable
     wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
@@ -184,6 +203,8 @@ dialog_window() {
     done
     return 1
 }
+
+no_dialog() { ! dialog_window >/dev/null; }
 
 # menu_window: a visible pop-up menu of the program: an override-redirect
 # window taller than the strip.

@@ -1,5 +1,5 @@
 // The line-number rule of the go-to-line dialog.
-#include "menu/lineNumberInput.h"
+#include "core/lineNumberInput.h"
 
 #include <QLocale>
 

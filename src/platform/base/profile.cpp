@@ -1,9 +1,9 @@
 // Profile files are scanned as bytes in one pass, without splitting them into
 // lines or converting them, so that a damaged file of any size reads quickly
 // and every byte the write does not touch is kept exactly.
-#include "platform/profile.h"
+#include "platform/base/profile.h"
 
-#include "platform/fileReplace.h"
+#include "platform/base/fileReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,9 +26,15 @@ bool isLead(char c)
     return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Byte length of the character at p (a lead byte at the very end counts alone).
 qsizetype charLength(QByteArrayView s, qsizetype p)
@@ -70,11 +76,11 @@ QByteArrayView trimmed(QByteArrayView s)
 // What one pass over the file finds for one section and key.
 struct Scan {
     bool sectionFound = false;
-    qsizetype insertAt = -1;      // after the last key line of the first such section
-    bool insertNeedsEol = false;  // that line is the last one and has no line end
-    qsizetype valueBegin = -1;    // the key's value, trimmed; -1: no key
+    qsizetype insertAt = -1; // after the last key line of the first such section
+    bool insertNeedsEol = false; // that line is the last one and has no line end
+    qsizetype valueBegin = -1; // the key's value, trimmed; -1: no key
     qsizetype valueEnd = -1;
-    QByteArrayView eol;           // the file's first line end, if any
+    QByteArrayView eol; // the file's first line end, if any
 };
 
 Scan scan(QByteArrayView content, QByteArrayView section, QByteArrayView key)
@@ -206,8 +212,7 @@ private:
 
 } // namespace
 
-std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArrayView section,
-                                               QByteArrayView key)
+std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key)
 {
     const Scan r = scan(content, section, key);
     if (r.valueBegin < 0)
@@ -215,8 +220,7 @@ std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArra
     return content.sliced(r.valueBegin, r.valueEnd - r.valueBegin);
 }
 
-QByteArray SetProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key,
-                           QByteArrayView value)
+QByteArray SetProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     const Scan r = scan(content, section, key);
     QByteArray out;
@@ -242,8 +246,8 @@ QByteArray SetProfileValue(QByteArrayView content, QByteArrayView section, QByte
     return out;
 }
 
-qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView def,
-                                  char* buffer, qsizetype size, const QString& fileName)
+qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView def, char* buffer,
+    qsizetype size, const QString& fileName)
 {
     if (size <= 0 || !buffer)
         return 0;
@@ -293,8 +297,7 @@ bool WritePrivateProfileStrings(
         updated = SetProfileValue(updated, section, key, value);
     if (existed && updated == old)
         return true;
-    QString why;
-    return replaceFile(fileName, updated, why);
+    return replaceFile(fileName, updated).ok;
 }
 
 bool WritePrivateProfileString(

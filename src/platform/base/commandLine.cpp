@@ -1,8 +1,8 @@
 // The command line kept from Qt, the file test over stat(2) and absolute paths
 // that keep their symbolic links.
-#include "platform/commandLine.h"
+#include "platform/base/commandLine.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -44,16 +44,9 @@ bool isRealFolder(const QString& path)
 }
 } // namespace
 
-std::unique_ptr<QApplication> createApplication(int argc, char** argv)
+void setArguments(QStringList arguments)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QFile::decodeName(argv[i]));
-    g_arguments = arguments;
-    static char fallbackName[] = "quillex";
-    static int qtArgc = 1;
-    static char* qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
-    return std::make_unique<QApplication>(qtArgc, qtArgv);
+    g_arguments = std::move(arguments);
 }
 
 QString Command()

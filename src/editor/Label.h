@@ -37,8 +37,3 @@ private:
     float m_baseline = -1; // none
     bool m_pressed = false;
 };
-
-// The shift mask of the design: 1 Shift, 2 Ctrl, 4 Alt.
-int shiftMask(Qt::KeyboardModifiers modifiers);
-// The button value of the design: 1 left, 2 right, 4 middle, summed.
-int buttonValue(Qt::MouseButtons buttons);

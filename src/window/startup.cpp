@@ -3,7 +3,7 @@
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "menu/frmMenu.h"
-#include "platform/commandLine.h"
+#include "platform/base/commandLine.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
@@ -100,7 +100,7 @@ void frmMain::Form_Load()
 
     vntLines = LineArray { QString() };
     intLine = 0;
-    strFileName.clear();
+    SetFileName(QString());
     udtTextForm = TextForm();
     blnChanged = kFalse;
 
@@ -111,7 +111,7 @@ void frmMain::Form_Load()
     } else if (!command.isEmpty()) {
         // A full path, so that LastFile names one file whatever folder the
         // program was started in.
-        strFileName = platform::absolutePath(command);
+        SetFileName(platform::absolutePath(command));
         // Names beginning with a dot count too: titling the document with an
         // existing file's path without reading it would let the first Save
         // overwrite that file with an empty document. For the same reason a

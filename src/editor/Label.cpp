@@ -1,11 +1,14 @@
-#include "window/Label.h"
+#include "editor/Label.h"
+
+#include "editor/textBoxMaps.h"
 
 #include "platform/twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-Label::Label(QWidget* parent) : QLabel(parent)
+Label::Label(QWidget* parent)
+    : QLabel(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
@@ -48,8 +51,8 @@ void Label::mousePressEvent(QMouseEvent* event)
     m_pressed = event->button() == Qt::LeftButton;
     if (onMouseDown) {
         const QPointF p = event->position();
-        onMouseDown(buttonValue(event->button()), shiftMask(event->modifiers()),
-                    float(platform::pixelsToTwips(int(p.x()))), float(platform::pixelsToTwips(int(p.y()))));
+        onMouseDown(textBoxMaps::buttonValue(event->button()), textBoxMaps::shiftMask(event->modifiers()),
+            float(platform::pixelsToTwips(int(p.x()))), float(platform::pixelsToTwips(int(p.y()))));
     }
 }
 
@@ -59,28 +62,4 @@ void Label::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = false;
     if (click && onClick)
         onClick();
-}
-
-int shiftMask(Qt::KeyboardModifiers modifiers)
-{
-    int mask = 0;
-    if (modifiers & Qt::ShiftModifier)
-        mask |= 1;
-    if (modifiers & Qt::ControlModifier)
-        mask |= 2;
-    if (modifiers & Qt::AltModifier)
-        mask |= 4;
-    return mask;
-}
-
-int buttonValue(Qt::MouseButtons buttons)
-{
-    int value = 0;
-    if (buttons & Qt::LeftButton)
-        value |= 1;
-    if (buttons & Qt::RightButton)
-        value |= 2;
-    if (buttons & Qt::MiddleButton)
-        value |= 4;
-    return value;
 }

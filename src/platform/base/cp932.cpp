@@ -1,6 +1,8 @@
 // Code page 932 by table lookup; the tables are iconv's own CP932 mapping,
 // generated at build time (tools/gen_cp932_tables.cpp).
-#include "platform/cp932.h"
+#include "platform/base/cp932.h"
+
+#include "platform/base/asciiRun.h"
 
 #include <emmintrin.h>
 
@@ -59,16 +61,11 @@ char16_t* decodeInto(const unsigned char* p, const unsigned char* end, char16_t*
     if (p == end)
         return out;
     const unsigned char* const last = end - 1; // has no next byte in view
-    const __m128i zero = _mm_setzero_si128();
     while (p < last) {
         if (*p < 0x80 && end - p >= 16) {
             // Widens all sixteen, keeps the ASCII ones: the buffer has room,
             // as no character takes fewer bytes than units.
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-            const unsigned mask = unsigned(_mm_movemask_epi8(v));
-            const int ascii = mask ? __builtin_ctz(mask) : 16;
+            const int ascii = widenAscii16(p, out);
             p += ascii;
             out += ascii;
             continue;

@@ -7,6 +7,8 @@
 // A backup left by a kill is found by saveBackups().
 #pragma once
 
+#include "platform/base/ioResult.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -42,10 +44,10 @@ using ContentSource = std::function<bool(const ContentSink& put)>;
 
 // Replaces the regular file at path (links followed), or creates it. Refuses
 // anything that is not a regular file and link loops. On failure the file is
-// as it was and why holds the system's reason; on success written (when
-// given) holds the new file's identity.
-bool replaceFile(const QString& path, const ContentSource& content, QString& why, FileIdentity* written = nullptr);
-bool replaceFile(const QString& path, const QByteArray& content, QString& why, FileIdentity* written = nullptr);
+// as it was and the result holds the system's reason; on success written
+// (when given) holds the new file's identity.
+IoResult replaceFile(const QString& path, const ContentSource& content, FileIdentity* written = nullptr);
+IoResult replaceFile(const QString& path, const QByteArray& content, FileIdentity* written = nullptr);
 
 // Tests: false makes the temporary file named from the start, as on file
 // systems without unnamed files.

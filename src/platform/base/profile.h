@@ -25,22 +25,20 @@ namespace platform {
 //   goes after the last key of the first section of that name.
 
 // The value's bytes within content, or nullopt when section or key is missing.
-std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArrayView section,
-                                               QByteArrayView key);
+std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key);
 // content with key in section set to value: only the value's bytes change
 // when the key exists; otherwise one line (and the section's header when the
 // section is missing) is added, ended like the file's first line. Every other
 // byte stays as it was.
-QByteArray SetProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key,
-                           QByteArrayView value);
+QByteArray SetProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 // Copies the value of key in section of fileName, or def when the file, the
 // section or the key is missing (or the file is not a readable regular file),
 // into buffer and ends it with a NUL. Both are cut to at most size - 1 bytes,
 // never inside a double-byte character. Returns the bytes copied, without the
 // NUL; size <= 0 copies nothing.
-qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView def,
-                                  char* buffer, qsizetype size, const QString& fileName);
+qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView def, char* buffer,
+    qsizetype size, const QString& fileName);
 
 // Sets key in section of fileName to value, creating the folder, the file,
 // the section and the key as needed; the file is replaced through a temporary

@@ -1,6 +1,6 @@
-#include "platform/fileReplace.h"
+#include "platform/base/fileReplace.h"
 
-#include "platform/stateFolder.h"
+#include "platform/base/stateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -198,8 +198,10 @@ class Backup {
 public:
     bool write(const QByteArray& target, const QByteArray& old, QString& why)
     {
-        if (!makeStateFolder(why))
+        if (const IoResult made = makeStateFolder(); !made) {
+            why = made.reason;
             return false;
+        }
         m_file = QFile::encodeName(backupFileFor(target));
         // A name of its own: another instance may be backing up the same file.
         const QByteArray temporary = m_file + temporaryName();
@@ -356,7 +358,9 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
         qint64(st.st_mtim.tv_nsec) };
 }
 
-bool replaceFile(const QString& path, const ContentSource& content, QString& why, FileIdentity* written)
+namespace {
+
+bool replaceWithReason(const QString& path, const ContentSource& content, QString& why, FileIdentity* written)
 {
     QByteArray real;
     struct stat st { };
@@ -441,10 +445,20 @@ bool replaceFile(const QString& path, const ContentSource& content, QString& why
     return false;
 }
 
-bool replaceFile(const QString& path, const QByteArray& content, QString& why, FileIdentity* written)
+} // namespace
+
+IoResult replaceFile(const QString& path, const ContentSource& content, FileIdentity* written)
+{
+    QString why;
+    if (replaceWithReason(path, content, why, written))
+        return {};
+    return IoResult::failure(why);
+}
+
+IoResult replaceFile(const QString& path, const QByteArray& content, FileIdentity* written)
 {
     return replaceFile(
-        path, [&content](const ContentSink& put) { return put(content.constData(), content.size()); }, why, written);
+        path, [&content](const ContentSink& put) { return put(content.constData(), content.size()); }, written);
 }
 
 QList<SaveBackup> saveBackups()

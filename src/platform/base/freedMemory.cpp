@@ -1,5 +1,5 @@
 // glibc returns free pages inside its heap only when asked.
-#include "platform/freedMemory.h"
+#include "platform/base/freedMemory.h"
 
 #include <cstdlib> // defines __GLIBC__ where it is glibc
 

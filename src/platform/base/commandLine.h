@@ -2,23 +2,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-#include <memory>
 #include <optional>
-
-class QApplication;
 
 namespace platform {
 
-// The program's QApplication. Qt is shown the program's name only: every
-// argument belongs to the document, so a file named like one of Qt's options
-// (-style, -reverse, -stylesheet=x.txt...) opens as a file. Qt's options stay
-// reachable through its environment variables (QT_QPA_PLATFORM,
-// QT_STYLE_OVERRIDE, QT_SCALE_FACTOR...). Call once; argv must outlive it.
-std::unique_ptr<QApplication> createApplication(int argc, char** argv);
+// The program's own arguments, all of them, as the program was started with
+// them (platform::createApplication keeps them here before Qt sees any).
+void setArguments(QStringList arguments);
 
 // The program's arguments joined with single blanks (all of them, as given to
-// createApplication; without it, those after Qt's own).
+// setArguments; without it, those after Qt's own).
 QString Command();
 // Tests give the command line instead (nullopt: the real one again).
 void setCommandForTests(std::optional<QString> command);

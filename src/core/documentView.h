@@ -1,0 +1,39 @@
+// DocumentView: everything the document commands need of the program's view
+// and its user. frmMain is the view and installs itself; a test may install
+// a small fake instead.
+#pragma once
+
+#include "core/textForm.h"
+
+#include <QString>
+
+class DocumentView {
+public:
+    virtual ~DocumentView() = default;
+
+    // Puts a line into txtMain without counting it as an edit.
+    virtual void ShowLine(const QString& value) = 0;
+    // vntLines(intLine) takes the text of txtMain.
+    virtual void WriteBack() = 0;
+    // Shows intLine + 1 in lblLine.
+    virtual void ShowLineNumber() = 0;
+
+    // A message box of the style values in platform/base/messageBoxStyle.h:
+    // the answer (IDYES, IDNO, ...).
+    virtual int MessageBox(const QString& text, int style) = 0;
+    // The file dialogs: the full path chosen, or "" for Cancel. filter is
+    // description/pattern pairs separated by NUL characters. With form, the
+    // save dialog also offers the encoding and line ends, starting at *form,
+    // and a chosen name sets *form to the choice.
+    virtual QString OpenDialog(const QString& filter, const QString& title) = 0;
+    virtual QString SaveDialog(
+        const QString& defaultName, const QString& filter, const QString& title, TextForm* form = nullptr) = 0;
+
+    // strFileName has just changed (mdlPublic::SetFileName).
+    virtual void FileNameChanged() { }
+
+    // The view the commands reach; null: none, so nothing is shown and every
+    // question is cancelled.
+    static DocumentView* installed();
+    static void install(DocumentView* view);
+};

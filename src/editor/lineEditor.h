@@ -1,0 +1,64 @@
+// LineEditor: txtMain and lblLine with the handlers of txtMain's events, the
+// row geometry of the current line and the document's line view. frmMain is
+// the one line editor; it gives what the keys need of the window.
+#pragma once
+
+#include "core/documentView.h"
+#include "core/mdlPublic.h"
+#include "editor/Label.h"
+#include "editor/TextBox.h"
+
+#include <QStringList>
+
+class LineEditor : public TextBoxEvents, public DocumentView {
+public:
+    TextBox* txtMain = nullptr;
+    Label* lblLine = nullptr;
+
+    // DocumentView: the line view (editor/lineView.cpp).
+    void ShowLine(const QString& value) override;
+    void WriteBack() override;
+    void ShowLineNumber() override;
+
+    // Text box handlers (editor/).
+    void txtMain_Change() override; // editor/lineView.cpp
+    void txtMain_KeyDown(int& KeyCode, int Shift) override; // editor/keyCommands.cpp
+    void txtMain_KeyPress(int& KeyAscii) override; // editor/lineView.cpp
+    void txtMain_MouseUp(int Button, int Shift, float X, float Y) override; // editor/lineCopy.cpp
+    void txtMain_OLEDragDrop(const QStringList& files) override; // editor/lineView.cpp
+
+    // Row geometry of the current text (editor/rowGeometry.cpp).
+    int RowCount() const;
+    int CaretRow() const;
+    int RowStart(int row) const;
+    int CaretColumn() const;
+
+    // The window's width in twips, which Ctrl+Right and Ctrl+Left change.
+    virtual float Width() const = 0;
+    virtual void setWidth(float twips) = 0;
+    // Makes room for the number of the document's last line in lblLine.
+    virtual void FitLineNumber() = 0;
+
+protected:
+    // Whether the window is shown: Escape hides only a shown one.
+    virtual bool isShown() const = 0;
+
+private:
+    // The line keys of txtMain_KeyDown (editor/keyCommands.cpp): each sets
+    // KeyCode to 0 where it takes the key.
+    void Wider(int& KeyCode);
+    void NextLine(int& KeyCode);
+    void RowUp(int& KeyCode, bool ctrl);
+    void RowDown(int& KeyCode, bool ctrl);
+    void Narrower(int& KeyCode);
+    void PreviousLine(int& KeyCode);
+    void SplitLine();
+    void JoinBack(int& KeyCode);
+    void JoinForward(int& KeyCode);
+    bool caretAtEnd() const;
+};
+
+namespace mdlPublic {
+// Copies lines first..second to the clipboard (editor/lineCopy.cpp).
+void CopyLines(const int& first, const int& second);
+} // namespace mdlPublic

@@ -1,0 +1,18 @@
+// The program's QApplication, made so that every argument is the document's.
+#pragma once
+
+#include <memory>
+
+class QApplication;
+
+namespace platform {
+
+// The program's QApplication. Qt is shown the program's name only: every
+// argument belongs to the document, so a file named like one of Qt's options
+// (-style, -reverse, -stylesheet=x.txt...) opens as a file. Qt's options stay
+// reachable through its environment variables (QT_QPA_PLATFORM,
+// QT_STYLE_OVERRIDE, QT_SCALE_FACTOR...). The arguments go to setArguments
+// (platform/base/commandLine.h). Call once; argv must outlive it.
+std::unique_ptr<QApplication> createApplication(int argc, char** argv);
+
+} // namespace platform

@@ -1,0 +1,25 @@
+// The program's state folder: $XDG_STATE_HOME/Quillex (default
+// ~/.local/state/Quillex), private to the user; and the XDG base folders. Save backups live here, and
+// anything else kept between runs that is not a setting.
+#pragma once
+
+#include "platform/base/ioResult.h"
+
+#include <QString>
+
+namespace platform {
+
+// The base folder an XDG variable names, or the home folder + homeRelative
+// where it is unset, empty or relative (the base directory rules ignore a
+// relative one).
+QString xdgBaseFolder(const char* variable, const QString& homeRelative);
+
+// The folder's path (a relative XDG_STATE_HOME is ignored, as the base
+// directory rules say).
+QString stateFolder();
+
+// Creates the folder (mode 0700) when missing; the system's reason when it
+// cannot be made.
+IoResult makeStateFolder();
+
+} // namespace platform
