@@ -286,6 +286,43 @@ private Q_SLOTS:
         QVERIFY(platform::MessageBoxScript::shown().isEmpty());
     }
 
+    // The command line's file read while the window is built: the start
+    // takes exactly the file it names, as it is when the start reads it.
+    void readAhead_data()
+    {
+        QTest::addColumn<QString>("ahead"); // the file read ahead
+        QTest::addColumn<bool>("madeLater"); // a.txt made after the read ahead
+        QTest::newRow("the file named") << u"a.txt"_s << false;
+        QTest::newRow("another file") << u"b.txt"_s << false;
+        QTest::newRow("a read ahead that failed") << u"a.txt"_s << true;
+    }
+
+    void readAhead()
+    {
+        QFETCH(QString, ahead);
+        QFETCH(bool, madeLater);
+        file(u"b.txt"_s, "other\r\n");
+        const QString named = dir->filePath(u"a.txt"_s);
+        if (!madeLater)
+            file(u"a.txt"_s, "first\r\nsecond\r\n");
+        platform::setCommandForTests(dir->filePath(ahead));
+        if (madeLater)
+            mdlPublic::PrefetchFile(named); // as the check for an ordinary file would not
+        else
+            frmMain::ReadCommandLineFileAhead();
+        if (madeLater)
+            file(u"a.txt"_s, "first\r\nsecond\r\n");
+        load(named);
+        QCOMPARE(mdlPublic::strFileName, named);
+        QCOMPARE(mdlPublic::vntLines, (LineArray { u"first"_s, u"second"_s }));
+        QVERIFY(platform::MessageBoxScript::shown().isEmpty());
+        // Nothing read ahead is left over for a later Open.
+        file(u"b.txt"_s, "now\r\n");
+        mdlPublic::SetFileName(dir->filePath(u"b.txt"_s));
+        QVERIFY(mdlPublic::OpenFileOrRestore(named));
+        QCOMPARE(mdlPublic::vntLines, LineArray { u"now"_s });
+    }
+
     void absolutePath_data()
     {
         QTest::addColumn<QString>("path"); // %1 = the folder, which holds sub/ and link -> sub/inner
