@@ -33,10 +33,7 @@ namespace {
 QTemporaryDir* g_dir = nullptr;
 frmMain* g_form = nullptr;
 
-QString path(const QString& name)
-{
-    return g_dir->path() + u'/' + name;
-}
+QString path(const QString& name) { return g_dir->path() + u'/' + name; }
 
 // Japanese and ASCII mixed, 40 characters a line on average.
 const QString& millionLinesFile()
@@ -47,8 +44,7 @@ const QString& millionLinesFile()
         f.open(QIODevice::WriteOnly);
         QByteArray chunk;
         for (int i = 0; i < 1'000'000; ++i) {
-            chunk += "line " + QByteArray::number(i)
-                + " \x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67 text of a line\r\n";
+            chunk += "line " + QByteArray::number(i) + " \x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c\x83\x58\x83\x67 text of a line\r\n";
             if (chunk.size() > (1 << 20)) {
                 f.write(chunk);
                 chunk.clear();
@@ -101,7 +97,7 @@ QString longJapaneseLine()
 
 double peakRssMB()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
 }
@@ -230,7 +226,7 @@ BENCHMARK(BM_Million_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LongJapanese_Show(benchmark::State& state)
 {
-    vntLines = LineArray { longJapaneseLine(), u"next"_s };
+    vntLines = LineArray{longJapaneseLine(), u"next"_s};
     intLine = 0;
     for (auto _ : state)
         ShowLine(vntLines[0]);
@@ -242,7 +238,7 @@ BENCHMARK(BM_LongJapanese_Show)->Unit(benchmark::kMillisecond)->Iterations(20);
 // A character typed in the middle: the whole line is laid out again.
 void BM_LongJapanese_Type(benchmark::State& state)
 {
-    vntLines = LineArray { longJapaneseLine(), u"next"_s };
+    vntLines = LineArray{longJapaneseLine(), u"next"_s};
     intLine = 0;
     ShowLine(vntLines[0]);
     for (auto _ : state) {
@@ -256,7 +252,7 @@ BENCHMARK(BM_LongJapanese_Type)->Unit(benchmark::kMillisecond)->Iterations(50);
 // Down inside the line: the row queries decide it stays in the line.
 void BM_LongJapanese_KeyDownInLine(benchmark::State& state)
 {
-    vntLines = LineArray { longJapaneseLine(), u"next"_s };
+    vntLines = LineArray{longJapaneseLine(), u"next"_s};
     intLine = 0;
     ShowLine(vntLines[0]);
     for (auto _ : state) {
