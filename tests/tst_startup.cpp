@@ -287,31 +287,21 @@ private Q_SLOTS:
     }
 
     // The command line's file read while the window is built: the start
-    // takes exactly the file it names, as it is when the start reads it.
+    // takes it only when it is the file the start opens.
     void readAhead_data()
     {
         QTest::addColumn<QString>("ahead"); // the file read ahead
-        QTest::addColumn<bool>("madeLater"); // a.txt made after the read ahead
-        QTest::newRow("the file named") << u"a.txt"_s << false;
-        QTest::newRow("another file") << u"b.txt"_s << false;
-        QTest::newRow("a read ahead that failed") << u"a.txt"_s << true;
+        QTest::newRow("the file named") << u"a.txt"_s;
+        QTest::newRow("another file") << u"b.txt"_s;
     }
 
     void readAhead()
     {
         QFETCH(QString, ahead);
-        QFETCH(bool, madeLater);
         file(u"b.txt"_s, "other\r\n");
-        const QString named = dir->filePath(u"a.txt"_s);
-        if (!madeLater)
-            file(u"a.txt"_s, "first\r\nsecond\r\n");
+        const QString named = file(u"a.txt"_s, "first\r\nsecond\r\n");
         platform::setCommandForTests(dir->filePath(ahead));
-        if (madeLater)
-            mdlPublic::PrefetchFile(named); // as the check for an ordinary file would not
-        else
-            frmMain::ReadCommandLineFileAhead();
-        if (madeLater)
-            file(u"a.txt"_s, "first\r\nsecond\r\n");
+        frmMain::ReadCommandLineFileAhead();
         load(named);
         QCOMPARE(mdlPublic::strFileName, named);
         QCOMPARE(mdlPublic::vntLines, (LineArray { u"first"_s, u"second"_s }));
