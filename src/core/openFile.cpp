@@ -3,6 +3,11 @@
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/outOfMemory.h"
+#include "platform/base/fileReplace.h"
+
+#include <cerrno>
+#include <new>
 
 #include <future>
 
@@ -76,15 +81,29 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
     if (!read.result) {
         const QString path = strFileName;
         SetFileName(nameOnFailure);
-        documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.result.reason);
+        if (read.result.reason == platform::errnoText(ENOMEM))
+            outOfMemory::Report(path + u" を開けませんでした。"_s);
+        else
+            documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.result.reason);
+        return false;
+    }
+    const int start = StartLine(strFileName, read.lines);
+    try {
+        // Shown before the document is replaced: a line the box cannot take
+        // leaves the old document in place.
+        ShowLine(read.lines[start]);
+    } catch (const std::bad_alloc&) {
+        const QString path = strFileName;
+        read.lines = LineArray();
+        SetFileName(nameOnFailure);
+        outOfMemory::Report(path + u" を開けませんでした。"_s);
         return false;
     }
     vntLines = std::move(read.lines);
     knownFile = KnownFile { strFileName, read.identity };
     udtTextForm = read.form;
-    intLine = StartLine(strFileName, vntLines);
+    intLine = start;
     ShowLineNumber();
-    ShowLine(vntLines[intLine]);
     blnChanged = kFalse;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "editor/textBoxMaps.h"
 
+#include "core/outOfMemory.h"
+#include "platform/memory.h"
 #include "platform/twips.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,6 +20,8 @@
 #include <QUrl>
 
 #include <QtMath>
+
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +48,13 @@ QStringList localFiles(const QMimeData* data)
 // word, so a long word without one costs its length for every row it wraps
 // into; past this length the box wraps anywhere, which such a word does anyway.
 constexpr int kLongestWord = 500;
+
+// Qt's layout of a line, which does not survive running out of memory, needs
+// up to about this much per UTF-16 unit (glyphs, their advances and offsets,
+// the script items, the copies of the text: 50 to 60 bytes measured); a
+// longer text is given to it only when that much can be had.
+constexpr qsizetype kLayoutBytesPerUnit = 64;
+constexpr qsizetype kAskMemoryFrom = 1 << 16;
 
 bool hasVeryLongWord(const QString& text)
 {
@@ -208,6 +219,10 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
 {
     QString after = m_text;
     after.replace(from, to - from, text);
+    // Refused before anything changes, so the box keeps its text.
+    if (after.size() > kAskMemoryFrom && after.size() > m_text.size()
+        && !platform::memoryAvailable(after.size() * kLayoutBytesPerUnit))
+        throw std::bad_alloc();
     const bool changed = after != m_text;
     prepareLayout();
     {
@@ -607,11 +622,27 @@ void TextBox::insertFromMimeData(const QMimeData* source)
 {
     if (!canInsertFromMimeData(source))
         return;
-    const QString text = textBoxMaps::withCrLf(source->text());
-    if (text.isEmpty())
-        return;
-    setSelText(text);
-    ensureCursorVisible();
+    const QString before = m_text;
+    const QTextCursor was = textCursor();
+    try {
+        const QString text = textBoxMaps::withCrLf(source->text());
+        if (text.isEmpty())
+            return;
+        setSelText(text);
+        ensureCursorVisible();
+    } catch (const std::bad_alloc&) {
+        // The line view leaves the store and the changed flag as they were;
+        // the box takes its text back without telling it.
+        if (m_text != before) {
+            QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
+            replaceRange(0, int(m_text.size()), before, 0);
+            QTextCursor c = textCursor();
+            c.setPosition(was.anchor());
+            c.setPosition(was.position(), QTextCursor::KeepAnchor);
+            setTextCursor(c);
+        }
+        outOfMemory::Report(u"貼り付けできませんでした。"_s);
+    }
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const

@@ -24,12 +24,30 @@ enum KeyCodes {
 };
 constexpr int kCtrlMask = 2;
 constexpr float kWidthStep = 100;
+
+// What a line key could not do when it ran out of memory.
+QString WhatFailed(int KeyCode)
+{
+    if (KeyCode == vbKeyReturn)
+        return u"行を分けられませんでした。"_s;
+    if (KeyCode == vbKeyBack || KeyCode == vbKeyDelete)
+        return u"行をつなげられませんでした。"_s;
+    return u"行を表示できませんでした。"_s;
+}
 } // namespace
 
 void LineEditor::txtMain_KeyDown(int& KeyCode, int Shift)
 {
     const bool ctrl = (Shift & kCtrlMask) != 0;
+    const QString what = WhatFailed(KeyCode);
+    // A key that failed is taken: the box's own handling would do no better.
+    if (!KeepDocument(what, [&] { LineKey(KeyCode, ctrl); }))
+        KeyCode = 0;
+    ShowLineNumber();
+}
 
+void LineEditor::LineKey(int& KeyCode, bool ctrl)
+{
     if (KeyCode == vbKeyRight && ctrl) {
         Wider(KeyCode);
     } else if (KeyCode == vbKeyRight) {
@@ -60,7 +78,6 @@ void LineEditor::txtMain_KeyDown(int& KeyCode, int Shift)
     } else if (KeyCode == vbKeyA && ctrl) {
         frmMenu::instance()->mnuMenuSaveasClick();
     }
-    ShowLineNumber();
 }
 
 // Each line key takes the key (KeyCode = 0) where it acts, so the box's

@@ -1,10 +1,14 @@
 // Line-range copy: Ctrl+clicks mark a range, CopyLines puts it on the clipboard.
 #include "core/mdlFunction.h"
+#include "core/outOfMemory.h"
 #include "editor/lineEditor.h"
 #include "menu/frmMenu.h"
+#include "platform/memory.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -15,11 +19,26 @@ void CopyLines(const int& first, const int& second)
     const int hi = qMax(first, second);
     WriteBack();
     QString s;
-    for (int i = lo; i <= hi; ++i) {
-        s += vntLines[i];
-        s += u"\r\n"_s;
+    try {
+        // One allocation of the exact size: growing would need half again.
+        qsizetype length = 0;
+        for (int i = lo; i <= hi; ++i)
+            length += vntLines[i].size() + 2;
+        s.reserve(length);
+        for (int i = lo; i <= hi; ++i) {
+            s += vntLines[i];
+            s += u"\r\n"_s;
+        }
+        s.chop(2);
+        // The clipboard hands the text on in UTF-8, as the programs that ask
+        // for it take it.
+        if (!platform::memoryAvailable(s.size() * 3))
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        s = QString();
+        outOfMemory::Report(u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰできませんでした。"_s);
+        return;
     }
-    s.chop(2);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(s);

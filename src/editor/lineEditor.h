@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class LineEditor : public TextBoxEvents, public DocumentView {
 public:
     TextBox* txtMain = nullptr;
@@ -39,6 +41,11 @@ public:
     // Makes room for the number of the document's last line in lblLine.
     virtual void FitLineNumber() = 0;
 
+    // Runs a line key's edit; when it runs out of memory, the document, the
+    // box's text and caret are put back as they were, the user is told what
+    // could not be done, and the result is false (editor/memoryGuard.cpp).
+    bool KeepDocument(const QString& what, const std::function<void()>& edit);
+
 protected:
     // Whether the window is shown: Escape hides only a shown one.
     virtual bool isShown() const = 0;
@@ -46,6 +53,7 @@ protected:
 private:
     // The line keys of txtMain_KeyDown (editor/keyCommands.cpp): each sets
     // KeyCode to 0 where it takes the key.
+    void LineKey(int& KeyCode, bool ctrl);
     void Wider(int& KeyCode);
     void NextLine(int& KeyCode);
     void RowUp(int& KeyCode, bool ctrl);

@@ -5,6 +5,10 @@
 #include "core/mdlFunction.h"
 #include "editor/lineEditor.h"
 
+#include <QScopedValueRollback>
+
+#include <new>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -15,9 +19,9 @@ using namespace mdlPublic;
 
 void LineEditor::ShowLine(const QString& value)
 {
-    blnLock = kTrue;
+    // Cleared again also when the box refuses the text for want of memory.
+    const QScopedValueRollback<Flag> lock(blnLock, kTrue);
     txtMain->setText(value);
-    blnLock = kFalse;
 }
 
 void LineEditor::WriteBack()
@@ -36,6 +40,7 @@ void LineEditor::txtMain_Change()
     using namespace mdlPublic;
     if (blnLock != kFalse)
         return;
+    const Flag wasChanged = blnChanged;
     blnChanged = kTrue;
     const QString t = txtMain->Text();
     const qsizetype first = t.indexOf(kCrLf);
@@ -46,19 +51,27 @@ void LineEditor::txtMain_Change()
     // the store: inserting the remainder at every break would copy the paste
     // once per line, and inserting each piece alone shifts the store once per
     // pasted line.
-    LineArray pieces;
-    QStringView rest = QStringView(t).mid(first + 2);
-    for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf)) {
-        pieces.append(rest.left(p).toString());
-        rest = rest.mid(p + 2);
+    // Everything that needs memory comes before the store changes: a
+    // failure then leaves the store and the changed flag as they were.
+    QString head;
+    try {
+        LineArray pieces;
+        QStringView rest = QStringView(t).mid(first + 2);
+        for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf)) {
+            pieces.append(rest.left(p).toString());
+            rest = rest.mid(p + 2);
+        }
+        pieces.append(rest.toString());
+        head = t.left(first);
+        mdlFunction::InsertItems(vntLines, std::move(pieces), intLine + 1);
+    } catch (const std::bad_alloc&) {
+        blnChanged = wasChanged;
+        throw;
     }
-    pieces.append(rest.toString());
-    mdlFunction::InsertItems(vntLines, std::move(pieces), intLine + 1);
-    vntLines[intLine] = t.left(first);
+    vntLines[intLine] = head;
     FitLineNumber();
-    blnLock = kTrue;
-    txtMain->setText(t.left(first));
-    blnLock = kFalse;
+    const QScopedValueRollback<Flag> lock(blnLock, kTrue);
+    txtMain->setText(head);
 }
 
 void LineEditor::txtMain_KeyPress(int& KeyAscii)

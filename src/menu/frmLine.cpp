@@ -4,6 +4,7 @@
 #include "core/lineNumberInput.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/outOfMemory.h"
 #include "menu/frmMenu.h"
 #include "platform/messageBox.h"
 #include "platform/twips.h"
@@ -20,6 +21,8 @@
 #include <QStylePainter>
 #include <QTimer>
 #include <QWindow>
+
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -202,9 +205,17 @@ void frmLine::cmdOK_Click()
     const qsizetype n = vntLines.size();
     const std::optional<double> v = lineNumberInput::Read(cmbLine->currentText());
     if (v && *v >= 0.5 && *v <= double(n)) {
-        intLine = int(numberReading::RoundHalfEven(*v - 1));
+        const int line = int(numberReading::RoundHalfEven(*v - 1));
+        try {
+            // Shown first: a line the box cannot take leaves the current one.
+            ShowLine(vntLines[line]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory::Report(u"行を表示できませんでした。"_s);
+            reject();
+            return;
+        }
+        intLine = line;
         ShowLineNumber();
-        ShowLine(vntLines[intLine]);
         accept();
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <new>
 #include <thread>
 
 namespace platform {
@@ -26,6 +27,24 @@ std::thread readFontConfiguration()
     return init ? std::thread(init) : std::thread();
 }
 
+std::function<bool()> g_outOfMemory;
+
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            if (g_outOfMemory && g_outOfMemory())
+                return false;
+            throw;
+        }
+    }
+};
+
 } // namespace
 
 std::unique_ptr<QApplication> createApplication(int argc, char** argv)
@@ -38,10 +57,15 @@ std::unique_ptr<QApplication> createApplication(int argc, char** argv)
     static int qtArgc = 1;
     static char* qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
     std::thread fonts = readFontConfiguration();
-    auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
+    std::unique_ptr<QApplication> application = std::make_unique<Application>(qtArgc, qtArgv);
     if (fonts.joinable())
         fonts.join();
     return application;
+}
+
+void setOutOfMemoryHandler(std::function<bool()> handler)
+{
+    g_outOfMemory = std::move(handler);
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 // The strip window as designed: its controls, their places and the Resize event.
 #include "window/frmMain.h"
 
+#include "core/outOfMemory.h"
 #include "menu/frmMenu.h"
+#include "platform/application.h"
 #include "platform/twips.h"
 #include "window/clsIconTray.h"
 
@@ -78,6 +80,14 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
     g_main = this;
     DocumentView::install(this);
+    // An event that ran out of memory past every handler's own care: the
+    // program goes on only while the document is known intact.
+    platform::setOutOfMemoryHandler([] {
+        if (!outOfMemory::DocumentIntact())
+            return false;
+        outOfMemory::Report(u"操作を完了できませんでした。"_s);
+        return true;
+    });
     frmMenu::ownerWindow = this;
     setWindowTitle(u"Form1"_s);
 
