@@ -86,6 +86,7 @@ private Q_SLOTS:
     void readAndWriteBack();
     void readAcrossBufferEdges_data();
     void readAcrossBufferEdges();
+    void reopenSharesUnchangedLines();
     void write_data();
     void write();
     void readFailures_data();
@@ -280,6 +281,22 @@ void tst_textFiles::readAcrossBufferEdges()
         QVERIFY(mdlFunction::SplitLines(bytes, split).ok);
         QCOMPARE(split, lines);
     }
+}
+
+// A Reopen holds only the lines that changed twice: the others take the
+// open document's text, also after lines were inserted or removed.
+void tst_textFiles::reopenSharesUnchangedLines()
+{
+    const QString in = path(u"in.txt"_s);
+    QVERIFY(writeBytes(in, "one\r\ntwo\r\nthree\r\nfour\r\n"_ba));
+    LineArray doc { u"one"_s, u"inserted"_s, u"two"_s, u"THREE"_s, u"four"_s };
+    const LineArray open = doc;
+    QVERIFY(ReadLines(in, doc).ok);
+    QCOMPARE(doc, (LineArray { u"one"_s, u"two"_s, u"three"_s, u"four"_s }));
+    QCOMPARE(doc[0].constData(), open[0].constData());
+    QCOMPARE(doc[1].constData(), open[2].constData());
+    QVERIFY(doc[2].constData() != open[3].constData());
+    QCOMPARE(doc[3].constData(), open[4].constData());
 }
 
 void tst_textFiles::write_data()

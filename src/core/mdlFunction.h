@@ -45,6 +45,9 @@ IoResult SplitLines(const QByteArray& bytes, LineArray& lines, TextForm* form = 
 // their text, so a Reopen holds the lines that changed twice, not all.
 IoResult ReadLines(
     const QString& path, LineArray& lines, TextForm* form = nullptr, platform::FileIdentity* identity = nullptr);
+// lines becomes by; when that frees a large document, its memory goes back
+// to the system (the C library would keep it for later use).
+void ReplaceLines(LineArray& lines, LineArray&& by);
 // ReadLines reads through a buffer of this many bytes (4 MiB, at least 8);
 // tests use a few, so its edges fall inside characters and line ends.
 void SetReadBufferSize(qsizetype bytes);

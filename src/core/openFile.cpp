@@ -36,10 +36,16 @@ struct Read {
     mdlFunction::IoResult result;
 };
 
-Read readFile(const QString& path)
+// The lines of the file at path; those equal to one of current's share its
+// text (a Reopen holds only the changed lines twice), and current is left
+// as it is.
+Read readFile(const QString& path, const LineArray& current)
 {
     Read read;
+    read.lines = current;
     read.result = mdlFunction::ReadLines(path, read.lines, &read.form, &read.identity);
+    if (!read.result)
+        read.lines = LineArray();
     return read;
 }
 
@@ -62,13 +68,13 @@ Read readNowOrAhead(const QString& path)
                 return read;
         }
     }
-    return readFile(path);
+    return readFile(path, vntLines);
 }
 } // namespace
 
 void PrefetchFile(const QString& path)
 {
-    g_prefetch = Prefetch { path, std::async(std::launch::async, readFile, path) };
+    g_prefetch = Prefetch { path, std::async(std::launch::async, readFile, path, LineArray()) };
 }
 
 bool OpenFileOrRestore(const QString& nameOnFailure)
@@ -99,7 +105,7 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
         outOfMemory::Report(path + u" を開けませんでした。"_s);
         return false;
     }
-    vntLines = std::move(read.lines);
+    mdlFunction::ReplaceLines(vntLines, std::move(read.lines));
     knownFile = KnownFile { strFileName, read.identity };
     udtTextForm = read.form;
     intLine = start;

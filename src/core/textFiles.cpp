@@ -525,18 +525,24 @@ IoResult replaceLines(ByteSource& source, LineArray& lines, TextForm* form)
     TextForm found;
     if (IoResult r = readLines(source, lines, found, out); !r)
         return r;
-    // Trimming the heap costs more than it gives for a small document, and
-    // the pages it returns fault in again when the memory is used anew.
-    const bool large = lines.size() >= 65536;
-    lines = std::move(out);
+    ReplaceLines(lines, std::move(out));
     if (form)
         *form = found;
-    if (large)
-        platform::returnFreedMemory();
     return {};
 }
 
 } // namespace
+
+void ReplaceLines(LineArray& lines, LineArray&& by)
+{
+    // Trimming the heap costs more than it gives for a small document, and
+    // the pages it returns fault in again when the memory is used anew; a
+    // document still shared (a copy being read into) frees nothing.
+    const bool freesLarge = lines.isDetached() && lines.size() >= 65536;
+    lines = std::move(by);
+    if (freesLarge)
+        platform::returnFreedMemory();
+}
 
 void SetReadBufferSize(qsizetype bytes)
 {
@@ -652,8 +658,7 @@ IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm&
 {
     try {
         return platform::replaceFile(
-            path, [&lines, &form](const platform::ContentSink& put) { return encodeLines(lines, form, put); },
-            written);
+            path, [&lines, &form](const platform::ContentSink& put) { return encodeLines(lines, form, put); }, written);
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
     }
