@@ -9,26 +9,11 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=e2e/lib.sh
 source "$HERE/e2e/lib.sh"
 
-# expect_bytes "what" PRINTF-TEXT FILE: the file holds exactly these bytes
-# (the save runs once the question has closed: a moment is allowed for it).
-expect_bytes() {
-    printf "$2" >"$FILES/expected"
-    wait_until 5 cmp -s "$FILES/expected" "$3"
-    check_bytes "$1" "$FILES/expected" "$3"
-}
 # A moment in which a wrong write would have happened.
 expect_unchanged() {
     settle 0.5
     expect_bytes "$@"
 }
-# answer KEY...: a question is shown; the keys answer it and it closes.
-answer() {
-    wait_until 5 dialog_window >/dev/null || return 1
-    settle 0.3
-    xdotool key --delay 100 "$@"
-    wait_until 5 no_dialog
-}
-
 x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 export XDG_STATE_HOME="$HOME/.local/state"

@@ -3,6 +3,8 @@
 #include "core/documentCommands.h"
 
 #include "core/documentDialogs.h"
+#include "core/editHistory.h"
+#include "core/recoveryJournal.h"
 #include "core/mdlFunction.h"
 #include "platform/base/messageBoxStyle.h"
 
@@ -20,6 +22,8 @@ void New()
     udtTextForm = TextForm();
     intLine = 0;
     blnChanged = kFalse;
+    editHistory::Reset(true);
+    recoveryJournal::Remove();
     ShowLineNumber();
     ShowLine(QString());
 }

@@ -2,6 +2,8 @@
 #include "core/mdlPublic.h"
 
 #include "core/documentView.h"
+#include "core/editHistory.h"
+#include "core/recoveryJournal.h"
 
 namespace mdlPublic {
 
@@ -17,6 +19,8 @@ void SetFileName(const QString& name)
 void ResetState()
 {
     documentState = DocumentState();
+    editHistory::Reset(true);
+    recoveryJournal::Remove();
 }
 
 } // namespace mdlPublic

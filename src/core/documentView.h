@@ -17,6 +17,12 @@ public:
     virtual void WriteBack() = 0;
     // Shows intLine + 1 in lblLine.
     virtual void ShowLineNumber() = 0;
+    // Selects from anchor to caret in the line shown (an undo step's place).
+    virtual void ShowSelection(int anchor, int caret)
+    {
+        Q_UNUSED(anchor);
+        Q_UNUSED(caret);
+    }
 
     // A message box of the style values in platform/base/messageBoxStyle.h:
     // the answer (IDYES, IDNO, ...).

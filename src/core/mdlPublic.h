@@ -79,7 +79,9 @@ bool OpenFileOrRestore(const QString& nameOnFailure);
 void PrefetchFile(const QString& path);
 
 // A backup left by a save that did not finish is offered back: Yes shows its
-// text as the changed document, No removes it (core/saveBackups.cpp).
+// text as the changed document, No removes it (core/saveBackups.cpp). Without
+// one taken, a journal of unsaved changes is offered the same way
+// (core/recoveryJournal.h).
 void OfferSaveBackups();
 // False for a name decoded from bytes that are not valid in the system's
 // encoding (a replacement character naming no file): written under this

@@ -1,9 +1,11 @@
 // OpenFile: reads strFileName into the line store, asking for a file first
 // when the document is untitled, and starts at the line saved last.
 #include "core/documentDialogs.h"
+#include "core/editHistory.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "core/outOfMemory.h"
+#include "core/recoveryJournal.h"
 #include "platform/base/fileReplace.h"
 
 #include <cerrno>
@@ -111,6 +113,8 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
     intLine = start;
     ShowLineNumber();
     blnChanged = kFalse;
+    editHistory::Reset(true);
+    recoveryJournal::Remove();
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Offering back what a save that did not finish left in the state folder.
 #include "core/documentDialogs.h"
+#include "core/editHistory.h"
 #include "core/mdlFunction.h"
+#include "core/recoveryJournal.h"
 #include "platform/base/fileReplace.h"
 #include "platform/base/messageBoxStyle.h"
 
@@ -46,8 +48,12 @@ void OfferSaveBackups()
         ShowLineNumber();
         ShowLine(vntLines[0]);
         blnChanged = kTrue;
+        editHistory::Reset(false);
+        recoveryJournal::Remove();
         return; // one document at a time; the others wait for the next start
     }
+    // Typing a kill or crash cut short, journalled.
+    recoveryJournal::OfferLeftBehind();
 }
 
 bool NameKeepsItsBytes(const QString& path)

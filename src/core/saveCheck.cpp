@@ -1,7 +1,9 @@
 // SaveCheck: the one gate before the document is replaced or the program
 // ends, and the saving itself for Save and Save as.
 #include "core/documentDialogs.h"
+#include "core/editHistory.h"
 #include "core/mdlFunction.h"
+#include "core/recoveryJournal.h"
 #include "platform/base/messageBoxStyle.h"
 
 #include <QFileInfo>
@@ -92,6 +94,8 @@ bool Save()
     knownFile = KnownFile { target, identity };
     udtTextForm = form;
     blnChanged = kFalse;
+    editHistory::MarkSaved();
+    recoveryJournal::Remove();
     // A backup of an earlier save that did not finish is now out of date.
     platform::removeSaveBackup(target);
     // Both or neither: a LastLine without its LastFile would open another
@@ -110,8 +114,10 @@ Flag SaveCheck(Flag NoPrompt, Flag Force)
     const int answer = NoPrompt == kTrue ? platform::IDYES : AskToSave();
     if (answer == platform::IDYES)
         return Save() ? kTrue : kFalse;
-    if (answer == platform::IDNO)
+    if (answer == platform::IDNO) {
+        recoveryJournal::Remove(); // the changes are given up
         return kTrue;
+    }
     return kFalse;
 }
 

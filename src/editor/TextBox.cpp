@@ -181,6 +181,12 @@ void TextBox::prepareLayout()
 bool TextBox::event(QEvent* event)
 {
     prepareLayout();
+    // The selection before whatever edit this event makes.
+    if (!m_dirty && !m_ownEdit) {
+        const QTextCursor c = textCursor();
+        m_anchorBefore = c.anchor();
+        m_caretBefore = c.position();
+    }
     return QPlainTextEdit::event(event);
 }
 
@@ -224,6 +230,10 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
         && !platform::memoryAvailable(after.size() * kLayoutBytesPerUnit))
         throw std::bad_alloc();
     const bool changed = after != m_text;
+    if (changed) {
+        const QTextCursor before = textCursor();
+        m_edit = Edit { from, m_text.mid(from, to - from), text, before.anchor(), before.position(), false };
+    }
     prepareLayout();
     {
         QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
@@ -246,6 +256,9 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
     }
     if (changed && m_events)
         m_events->txtMain_Change();
+    const QTextCursor now = textCursor();
+    m_anchorBefore = now.anchor();
+    m_caretBefore = now.position();
 }
 
 // An edit made inside the document (typing, deleting, cutting, an input
@@ -323,8 +336,28 @@ void TextBox::onContentsChange(int from, int removed, int added)
     m_display.replace(from, rem, shown);
     if (QStringView(m_text).mid(from, rem) == inserted)
         return;
+    noteTyped(from, rem, inserted);
     m_text.replace(from, rem, inserted);
     m_dirty = true;
+}
+
+// The edit Change will report, before m_text takes the change; several
+// changes before one Change (an input method's replacement) become one.
+void TextBox::noteTyped(int from, int removed, const QString& inserted)
+{
+    if (!m_dirty) {
+        m_edit = Edit { from, m_text.mid(from, removed), inserted, m_anchorBefore, m_caretBefore, true };
+        return;
+    }
+    const int prevFrom = m_edit.from;
+    const int prevEnd = prevFrom + int(m_edit.inserted.size());
+    const int start = qMin(prevFrom, from);
+    const int end = qMax(prevEnd, from + removed);
+    m_edit.removed = m_text.mid(start, prevFrom - start) + m_edit.removed + m_text.mid(prevEnd, end - prevEnd);
+    QString now = m_text.mid(start, end - start);
+    now.replace(from - start, removed, inserted);
+    m_edit.inserted = std::move(now);
+    m_edit.from = start;
 }
 
 void TextBox::fitWrapMode()
@@ -362,6 +395,9 @@ void TextBox::onTextChanged()
         m_dirty = false;
         if (m_events)
             m_events->txtMain_Change();
+        const QTextCursor c = textCursor();
+        m_anchorBefore = c.anchor();
+        m_caretBefore = c.position();
     }
 }
 
@@ -516,6 +552,16 @@ void TextBox::keyPressEvent(QKeyEvent* event)
             setSelText(QString(QChar(char16_t(typed))));
             return;
         }
+    }
+    // Undo and redo are the document's, across lines.
+    const Qt::KeyboardModifiers mods
+        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool ctrlZ = event->key() == Qt::Key_Z && (mods & ~Qt::ShiftModifier) == Qt::ControlModifier;
+    if (ctrlZ || (event->key() == Qt::Key_Y && mods == Qt::ControlModifier)) {
+        event->accept();
+        if (m_events)
+            m_events->txtMain_Undo(event->key() == Qt::Key_Y || (mods & Qt::ShiftModifier));
+        return;
     }
     // Enter never breaks the line inside the box, and Ctrl+A is Save as.
     if (isEnterKey(*event) || event->matches(QKeySequence::SelectAll)) {

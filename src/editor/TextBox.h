@@ -19,6 +19,8 @@ public:
     virtual void txtMain_KeyPress(int& KeyAscii) = 0;
     virtual void txtMain_MouseUp(int Button, int Shift, float X, float Y) = 0;
     virtual void txtMain_OLEDragDrop(const QStringList& files) = 0;
+    // Ctrl+Z (redo false), Ctrl+Y and Ctrl+Shift+Z (redo true).
+    virtual void txtMain_Undo(bool redo) { Q_UNUSED(redo); }
 };
 
 class TextBox : public QPlainTextEdit, public platform::EditControl {
@@ -51,6 +53,19 @@ public:
     void setForeColor(const QColor& colour);
     QColor BackColor() const;
     void setBackColor(const QColor& colour);
+
+    // The change that Change reports: at from, removed gave way to inserted;
+    // the selection before it; typed when made inside the box (keys, an input
+    // method, a cut) rather than by an assignment.
+    struct Edit {
+        int from = 0;
+        QString removed;
+        QString inserted;
+        int anchorBefore = 0;
+        int caretBefore = 0;
+        bool typed = false;
+    };
+    const Edit& lastEdit() const { return m_edit; }
 
     // The handle the row queries are sent to.
     const platform::EditControl* hWnd() const { return this; }
@@ -88,6 +103,7 @@ protected:
 private:
     void replaceRange(int from, int to, const QString& text, int caret);
     void onContentsChange(int from, int removed, int added);
+    void noteTyped(int from, int removed, const QString& inserted);
     void onTextChanged();
     void showCaretRow();
     void fitWrapMode();
@@ -105,6 +121,9 @@ private:
     QString m_display;        // what the document holds
     QString m_commit;         // an input method's commit, as committed
     QString m_preedit;
+    Edit m_edit;              // what Change reports
+    int m_anchorBefore = 0;   // the selection as an event found it
+    int m_caretBefore = 0;
     int m_ownEdit = 0;        // the box itself is changing the document
     bool m_normalize = false; // a break reached the document unmapped
     bool m_dirty = false;     // the text changed since Change was last raised

@@ -1,9 +1,14 @@
 // The KeyDown handler of txtMain: line keys at the edges of the current line
 // and the shortcut keys, tested in one sequence, one routine for each line
 // key; the label follows every key.
+#include "core/editHistory.h"
 #include "core/mdlFunction.h"
 #include "editor/lineEditor.h"
 #include "menu/frmMenu.h"
+
+#include <QScopedValueRollback>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -171,6 +176,11 @@ void LineEditor::SplitLine()
     // Selected text is not removed: it goes with the tail.
     const QString text = box->Text();
     const int at = box->SelStart();
+    editHistory::Edit edit;
+    edit.line = intLine;
+    edit.column = at;
+    edit.inserted = { QString(), QString() };
+    edit.before = here();
     vntLines[intLine] = text.left(at);
     ++intLine;
     InsertItem(vntLines, text.mid(at), intLine);
@@ -178,6 +188,8 @@ void LineEditor::SplitLine()
     // The split bypasses Change, yet it is a change the save question
     // must know of.
     blnChanged = kTrue;
+    edit.after = here();
+    editHistory::Record(std::move(edit));
 }
 
 void LineEditor::JoinBack(int& KeyCode)
@@ -190,6 +202,10 @@ void LineEditor::JoinBack(int& KeyCode)
         // box, a modifier changes what its Backspace removes (Ctrl a word
         // of the line above, Alt nothing, so the joining blank stayed).
         KeyCode = 0;
+        QScopedValueRollback<bool> own(m_lineKeyEdit, true);
+        editHistory::Edit edit;
+        edit.before = here();
+        edit.removed = { QString(), box->SelText() };
         box->setSelText(QString());
         const int p = int(vntLines[intLine - 1].size());
         const QString joined = vntLines[intLine - 1] + box->Text();
@@ -201,7 +217,21 @@ void LineEditor::JoinBack(int& KeyCode)
         box->setText(joined);
         box->setSelStart(p);
         blnChanged = kTrue;
+        edit.line = intLine;
+        edit.column = p;
+        edit.after = here();
+        recordLineKey(std::move(edit));
     }
+}
+
+// A join whose text Change split again at a CR LF is more than its record
+// tells: the history starts afresh from the document as it is.
+void LineEditor::recordLineKey(editHistory::Edit edit)
+{
+    if (std::exchange(m_lineKeySplit, false))
+        editHistory::Rebase(here());
+    else
+        editHistory::Record(std::move(edit));
 }
 
 void LineEditor::JoinForward(int& KeyCode)
@@ -212,12 +242,23 @@ void LineEditor::JoinForward(int& KeyCode)
     TextBox* box = txtMain;
     if (intLine < last && caretAtEnd()) {
         KeyCode = 0;
+        QScopedValueRollback<bool> own(m_lineKeyEdit, true);
+        editHistory::Edit edit;
+        edit.before = here();
         const int p = int(box->Text().size());
-        box->setText(box->Text() + vntLines[intLine + 1]);
-        box->setSelStart(p);
+        const QString joined = box->Text() + vntLines[intLine + 1];
+        // Out of the store first: a CR LF in the joined text is split by
+        // Change into the lines below.
         RemoveItem(vntLines, intLine + 1);
+        box->setText(joined);
+        box->setSelStart(p);
         // Joining an empty line leaves the text as it was, so Change did
         // not see the line that went.
         blnChanged = kTrue;
+        edit.line = intLine;
+        edit.column = p;
+        edit.removed = { QString(), QString() };
+        edit.after = here();
+        recordLineKey(std::move(edit));
     }
 }

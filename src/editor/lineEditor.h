@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/documentView.h"
+#include "core/editHistory.h"
 #include "core/mdlPublic.h"
 #include "editor/Label.h"
 #include "editor/TextBox.h"
@@ -21,6 +22,7 @@ public:
     void ShowLine(const QString& value) override;
     void WriteBack() override;
     void ShowLineNumber() override;
+    void ShowSelection(int anchor, int caret) override;
 
     // Text box handlers (editor/).
     void txtMain_Change() override; // editor/lineView.cpp
@@ -28,6 +30,7 @@ public:
     void txtMain_KeyPress(int& KeyAscii) override; // editor/lineView.cpp
     void txtMain_MouseUp(int Button, int Shift, float X, float Y) override; // editor/lineCopy.cpp
     void txtMain_OLEDragDrop(const QStringList& files) override; // editor/lineView.cpp
+    void txtMain_Undo(bool redo) override; // editor/lineView.cpp
 
     // Row geometry of the current text (editor/rowGeometry.cpp).
     int RowCount() const;
@@ -64,6 +67,14 @@ private:
     void JoinBack(int& KeyCode);
     void JoinForward(int& KeyCode);
     bool caretAtEnd() const;
+    // The caret's place in the document now.
+    editHistory::Place here() const;
+
+    // A line key is making its own edit: the box's changes are part of it.
+    bool m_lineKeyEdit = false;
+    // ... and its joined text held a CR LF, which Change split again.
+    bool m_lineKeySplit = false;
+    void recordLineKey(editHistory::Edit edit);
 };
 
 namespace mdlPublic {

@@ -2,10 +2,12 @@
 // edits (and splitting pasted line breaks into the store), the write-back and
 // the line-number label.
 #include "core/documentCommands.h"
+#include "core/editHistory.h"
 #include "core/mdlFunction.h"
 #include "editor/lineEditor.h"
 
 #include <QScopedValueRollback>
+#include <QTextCursor>
 
 #include <new>
 
@@ -35,6 +37,29 @@ void LineEditor::ShowLineNumber()
     FitLineNumber();
 }
 
+void LineEditor::ShowSelection(int anchor, int caret)
+{
+    const int end = int(txtMain->Text().size());
+    QTextCursor c = txtMain->textCursor();
+    c.setPosition(qBound(0, anchor, end));
+    c.setPosition(qBound(0, caret, end), QTextCursor::KeepAnchor);
+    txtMain->setTextCursor(c);
+}
+
+editHistory::Place LineEditor::here() const
+{
+    const QTextCursor c = txtMain->textCursor();
+    return { mdlPublic::intLine, c.anchor(), c.position() };
+}
+
+void LineEditor::txtMain_Undo(bool redo)
+{
+    if (redo)
+        editHistory::Redo();
+    else
+        editHistory::Undo();
+}
+
 void LineEditor::txtMain_Change()
 {
     using namespace mdlPublic;
@@ -42,10 +67,22 @@ void LineEditor::txtMain_Change()
         return;
     const Flag wasChanged = blnChanged;
     blnChanged = kTrue;
+    const TextBox::Edit& box = txtMain->lastEdit();
+    editHistory::Edit edit;
+    edit.line = intLine;
+    edit.column = box.from;
+    edit.removed = { box.removed };
+    edit.inserted = { box.inserted };
+    edit.before = { intLine, box.anchorBefore, box.caretBefore };
+    edit.typing = box.typed;
     const QString t = txtMain->Text();
     const qsizetype first = t.indexOf(kCrLf);
-    if (first < 0)
+    if (first < 0) {
+        edit.after = here();
+        if (!m_lineKeyEdit) // else the line key records its edit whole
+            editHistory::Record(std::move(edit));
         return;
+    }
     // The store ends as the step-by-step split leaves it (piece j at
     // intLine + j), but the pieces after the first go in with one shift of
     // the store: inserting the remainder at every break would copy the paste
@@ -55,6 +92,10 @@ void LineEditor::txtMain_Change()
     // failure then leaves the store and the changed flag as they were.
     QString head;
     try {
+        // The step: the whole line as it was and the lines it became.
+        edit.column = 0;
+        edit.removed = { t.left(box.from) + box.removed + t.mid(box.from + box.inserted.size()) };
+        edit.inserted = t.split(kCrLf);
         LineArray pieces;
         QStringView rest = QStringView(t).mid(first + 2);
         for (qsizetype p = rest.indexOf(kCrLf); p >= 0; p = rest.indexOf(kCrLf)) {
@@ -70,8 +111,15 @@ void LineEditor::txtMain_Change()
     }
     vntLines[intLine] = head;
     FitLineNumber();
-    const QScopedValueRollback<Flag> lock(blnLock, kTrue);
-    txtMain->setText(head);
+    {
+        const QScopedValueRollback<Flag> lock(blnLock, kTrue);
+        txtMain->setText(head);
+    }
+    edit.after = here();
+    if (m_lineKeyEdit)
+        m_lineKeySplit = true;
+    else
+        editHistory::Record(std::move(edit));
 }
 
 void LineEditor::txtMain_KeyPress(int& KeyAscii)

@@ -2,6 +2,7 @@
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/recoveryJournal.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
 #include "platform/twips.h"
@@ -164,6 +165,8 @@ void frmMain::Form_Unload(Flag& Cancel)
         Cancel = kTrue;
         return;
     }
+    // Saved, unchanged or given up: nothing to recover at the next start.
+    recoveryJournal::Remove();
     objIconTray.reset();
 
     // One replace for all of them, so that two strips closed together never

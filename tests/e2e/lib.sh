@@ -297,6 +297,22 @@ type_text() {
     settle 0.2
 }
 
+# expect_bytes "what" PRINTF-TEXT FILE: the file holds exactly these bytes
+# (a save may run once a question has closed: a moment is allowed for it).
+expect_bytes() {
+    printf "$2" >"$FILES/expected"
+    wait_until 5 cmp -s "$FILES/expected" "$3"
+    check_bytes "$1" "$FILES/expected" "$3"
+}
+
+# answer KEY...: a question is shown; the keys answer it and it closes.
+answer() {
+    wait_until 10 dialog_window >/dev/null || return 1
+    settle 0.3
+    xdotool key --delay 100 "$@"
+    wait_until 5 no_dialog
+}
+
 # keys KEY...: key strokes to the window that has the focus, one at a time.
 keys() { xdotool key --delay 60 "$@"; settle 0.2; }
 

@@ -1,0 +1,28 @@
+// The journal of unsaved changes: every edit of the document is appended to
+// a file in the state folder within a second, against the file it was read
+// from (path and identity) or a copy of the document it started from, so a
+// kill, a crash or a power loss loses at most the last two seconds. A journal
+// left behind is offered back at the next start.
+#pragma once
+
+#include "core/editHistory.h"
+
+namespace recoveryJournal {
+
+// The document has just been changed by e; savedBefore: the state before it
+// was the one on disk (the journal may then start from the file).
+void Note(const editHistory::Edit& e, bool savedBefore);
+// Writes and syncs what is not yet on disk (a timer does it within a second).
+void Flush();
+// The document was saved or discarded: its journal goes.
+void Remove();
+// At the start: a journal that no running program holds is offered back
+// ("<path> の保存されていない変更が残っています。復元しますか？"); Yes shows its
+// text as the changed document (the journal stays until that is saved), No
+// removes it. True when one was taken.
+bool OfferLeftBehind();
+
+// The journal's file ("" while nothing is written), for tests.
+QString Path();
+
+} // namespace recoveryJournal

@@ -1,0 +1,44 @@
+// The files of the recovery journal in the state folder: each is created
+// 0600, appended to and synced, and held under an flock while its program
+// runs, so another instance never takes it.
+#pragma once
+
+#include "platform/base/ioResult.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+class JournalFile {
+public:
+    ~JournalFile();
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    // A new journal of a name of its own, locked; null with why set when the
+    // state folder or the file cannot be made.
+    static std::unique_ptr<JournalFile> create(QString& why);
+    // The journals that no running program holds, each now locked by us.
+    static QList<std::shared_ptr<JournalFile>> leftBehind();
+
+    QString path() const { return m_path; }
+    // The whole content.
+    bool read(QByteArray& out) const;
+    // Appends and syncs the data.
+    IoResult append(const QByteArray& data);
+    // Cuts the file to size (a record torn by a crash).
+    bool truncate(qint64 size);
+    // Deletes the file and lets it go.
+    void remove();
+
+private:
+    JournalFile(QString path, int fd);
+    QString m_path;
+    int m_fd = -1;
+};
+
+} // namespace platform

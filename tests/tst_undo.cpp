@@ -1,0 +1,214 @@
+// Undo and redo across lines through the real txtMain: typing runs, the
+// Enter split, the Backspace and Delete joins, the paste split, each step's
+// lines, caret and changed flag, the saved state, the bounds and the fresh
+// history of New and Open.
+#include "stripFixture.h"
+
+#include "core/documentCommands.h"
+#include "core/editHistory.h"
+#include "core/mdlFunction.h"
+#include "platform/scriptedSeams.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace mdlPublic;
+
+namespace {
+
+// "ab|cd @1:0 *": the lines, the current line, the caret (anchor-caret with
+// a selection) and, with the star, the document changed.
+QString state(const Strip& s)
+{
+    const QTextCursor c = s.box->textCursor();
+    QString place = QString::number(c.position());
+    if (c.anchor() != c.position())
+        place = QString::number(c.anchor()) + u'-' + place;
+    return s.document().join(u'|') + u" @"_s + QString::number(intLine) + u':' + place
+        + (blnChanged != kFalse ? u" *"_s : QString());
+}
+
+void act(Strip& s, const QString& step)
+{
+    QWidget* box = s.box;
+    if (step.startsWith(u"type:"_s)) {
+        QTest::keyClicks(box, step.mid(5));
+    } else if (step.startsWith(u"paste:"_s)) {
+        QGuiApplication::clipboard()->setText(step.mid(6));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else if (step.startsWith(u"sel:"_s)) {
+        const QStringList ends = step.mid(4).split(u'-');
+        s.select(ends[0].toInt(), ends[1].toInt());
+    } else if (step == u"enter") {
+        QTest::keyClick(box, Qt::Key_Return);
+    } else if (step == u"back") {
+        QTest::keyClick(box, Qt::Key_Backspace);
+    } else if (step == u"del") {
+        QTest::keyClick(box, Qt::Key_Delete);
+    } else if (step == u"home") {
+        QTest::keyClick(box, Qt::Key_Home);
+    } else if (step == u"z") {
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    } else if (step == u"y") {
+        QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    } else if (step == u"Z") {
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (step == u"save") {
+        documentCommands::Save();
+    } else {
+        QFAIL(qPrintable(u"unknown step "_s + step));
+    }
+}
+
+} // namespace
+
+class tst_undo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void steps_data();
+    void steps();
+    void oldestStepsDropped();
+    void newAndOpenStartAfresh();
+    void joinSplitAgainStartsAfresh();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_undo::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(u"config"_s).toUtf8());
+    qputenv("XDG_STATE_HOME", m_dir.filePath(u"state"_s).toUtf8());
+}
+
+// Each step is "action => state after it"; the document starts unchanged,
+// titled with a file of the test's own (so "save" writes it).
+void tst_undo::steps_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("a run of typing is one step") << QStringList { u"ab"_s } << 0 << 2
+                                                 << QStringList { u"type:cd => abcd @0:4 *"_s, u"z => ab @0:2"_s,
+                                                        u"y => abcd @0:4 *"_s, u"z => ab @0:2"_s, u"z => ab @0:2"_s };
+    QTest::newRow("a caret moved between keys parts the runs")
+        << QStringList { u"ab"_s } << 0 << 2
+        << QStringList { u"type:x => abx @0:3 *"_s, u"home => abx @0:0 *"_s, u"type:y => yabx @0:1 *"_s,
+               u"z => abx @0:0 *"_s, u"z => ab @0:2"_s, u"Z => abx @0:3 *"_s, u"y => yabx @0:1 *"_s };
+    QTest::newRow("Backspaces in a row are one step")
+        << QStringList { u"abcd"_s } << 0 << 4
+        << QStringList { u"back => abc @0:3 *"_s, u"back => ab @0:2 *"_s, u"z => abcd @0:4"_s };
+    QTest::newRow("typing over a selection gives the selection back")
+        << QStringList { u"abcd"_s } << 0 << 0
+        << QStringList { u"sel:1-3 => abcd @0:1-3"_s, u"type:X => aXd @0:2 *"_s, u"z => abcd @0:1-3"_s };
+    QTest::newRow("Enter split") << QStringList { u"abcd"_s, u"e"_s } << 0 << 2
+                                 << QStringList { u"enter => ab|cd|e @1:0 *"_s, u"z => abcd|e @0:2"_s,
+                                        u"y => ab|cd|e @1:0 *"_s };
+    QTest::newRow("typing after a split, undone line by line")
+        << QStringList { u"ab"_s } << 0 << 1
+        << QStringList { u"enter => a|b @1:0 *"_s, u"type:xy => a|xyb @1:2 *"_s, u"z => a|b @1:0 *"_s,
+               u"z => ab @0:1"_s, u"y => a|b @1:0 *"_s, u"y => a|xyb @1:2 *"_s };
+    QTest::newRow("Backspace join") << QStringList { u"ab"_s,
+        u"cd"_s } << 1 << 0 << QStringList { u"back => abcd @0:2 *"_s, u"z => ab|cd @1:0"_s, u"y => abcd @0:2 *"_s };
+    QTest::newRow("Backspace join taking a selection from the line's start")
+        << QStringList { u"ab"_s, u"cdef"_s } << 1 << 0
+        << QStringList { u"sel:2-0 => ab|cdef @1:2-0"_s, u"back => abef @0:2 *"_s, u"z => ab|cdef @1:2-0"_s };
+    QTest::newRow("Delete join of an empty line") << QStringList { u"ab"_s, QString(),
+        u"c"_s } << 0 << 2 << QStringList { u"del => ab|c @0:2 *"_s, u"z => ab||c @0:2"_s, u"y => ab|c @0:2 *"_s };
+    QTest::newRow("paste split") << QStringList { u"ab"_s } << 0 << 1
+                                 << QStringList { u"paste:x\ny\nz => ax|y|zb @0:0 *"_s, u"z => ab @0:1"_s,
+                                        u"y => ax|y|zb @0:0 *"_s };
+    QTest::newRow("undone to the state saved: unchanged; beyond it: changed")
+        << QStringList { u"ab"_s } << 0 << 2
+        << QStringList { u"type:c => abc @0:3 *"_s, u"save => abc @0:3"_s, u"type:d => abcd @0:4 *"_s,
+               u"z => abc @0:3"_s, u"z => ab @0:2 *"_s, u"y => abc @0:3"_s };
+    QTest::newRow("a new edit after an undo leaves nothing to redo")
+        << QStringList { u"ab"_s } << 0 << 2
+        << QStringList { u"type:c => abc @0:3 *"_s, u"z => ab @0:2"_s, u"type:d => abd @0:3 *"_s, u"y => abd @0:3 *"_s,
+               u"z => ab @0:2"_s };
+}
+
+void tst_undo::steps()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, line);
+    QFETCH(int, caret);
+    QFETCH(QStringList, steps);
+    platform::ScriptedSeams seams;
+    const QString file = m_dir.filePath(u"doc.txt"_s);
+    QVERIFY(mdlFunction::WriteLines(file, lines));
+    Strip s(lines, line);
+    SetFileName(file);
+    knownFile = KnownFile { file, *platform::fileIdentity(file) };
+    s.box->setSelStart(caret);
+    for (const QString& step : steps) {
+        const QStringList parts = step.split(u" => "_s);
+        act(s, parts[0]);
+        QCOMPARE(state(s), parts[1]);
+        QCOMPARE(s.label(), QString::number(intLine + 1));
+    }
+    QCOMPARE(platform::MessageBoxScript::shown().size(), 0);
+}
+
+void tst_undo::oldestStepsDropped()
+{
+    Strip s;
+    editHistory::SetLimits(qint64(64) << 20, 3);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(s.box, Qt::Key_A);
+        QTest::keyClick(s.box, Qt::Key_Return);
+    }
+    QCOMPARE(editHistory::UndoSteps(), 3);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
+    // Only the last three of the ten steps come back.
+    QCOMPARE(s.document(), (QStringList { u"a"_s, u"a"_s, u"a"_s, u"a"_s }));
+    QCOMPARE(blnChanged, kTrue);
+    editHistory::SetLimits(1, 10'000); // a step larger than the bound is not kept
+    QCOMPARE(editHistory::UndoSteps(), 0);
+    editHistory::SetLimits(qint64(64) << 20, 10'000);
+}
+
+void tst_undo::newAndOpenStartAfresh()
+{
+    platform::ScriptedSeams seams;
+    const QString file = m_dir.filePath(u"other.txt"_s);
+    QVERIFY(mdlFunction::WriteLines(file, { u"other"_s }));
+    Strip s;
+    QTest::keyClicks(s.box, u"typed"_s);
+    platform::MessageBoxScript::answer(platform::IDNO);
+    documentCommands::New();
+    QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(state(s), u" @0:0"_s);
+    QTest::keyClicks(s.box, u"x"_s);
+    platform::MessageBoxScript::answer(platform::IDNO);
+    platform::FileDialogScript::answer(file);
+    documentCommands::Open();
+    QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(state(s), u"other @0:0"_s);
+    QCOMPARE(editHistory::UndoSteps() + editHistory::RedoSteps(), 0);
+}
+
+// A Delete join that forms a CR LF is split again: more than its record,
+// so nothing before it can be undone, and the document stays as it is.
+void tst_undo::joinSplitAgainStartsAfresh()
+{
+    Strip s({ u"x"_s, u"a\r"_s, u"\nb"_s }, 1);
+    QTest::keyClick(s.box, Qt::Key_X);
+    s.box->setSelStart(3);
+    QTest::keyClick(s.box, Qt::Key_Delete);
+    QCOMPARE(s.document(), (QStringList { u"x"_s, u"xa"_s, u"b"_s }));
+    QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(s.document(), (QStringList { u"x"_s, u"xa"_s, u"b"_s }));
+    QCOMPARE(blnChanged, kTrue);
+}
+
+QTEST_MAIN(tst_undo)
+#include "tst_undo.moc"
