@@ -1,7 +1,7 @@
 // The document core under load: reading and writing CP932 files of 32,767
 // and 1,000,000 lines, the same 1,000,000 lines in UTF-8, a 5 MB LF-ended
 // file, inserting and removing lines of a 1,000,000-line store, and the
-// memory such a document takes.
+// memory such a document takes, at its reading's peak and over Reopens.
 //
 // The files are generated here, in $QUILLEX_BENCH_DIR when set (and kept
 // there, for bench/compare_iconv.sh), else in a temporary folder.
@@ -19,6 +19,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -295,34 +296,117 @@ BENCHMARK(BM_InsertItemFirstAfterRead)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// Resident memory of this process, and its peak since resetPeak(), in bytes.
+std::size_t statusBytes(const char* key)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line; !(line = f.readLine()).isEmpty();) {
+        if (line.startsWith(key))
+            return std::size_t(line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toULongLong()) * 1024;
+    }
+    return 0;
+}
+std::size_t resident()
+{
+    return statusBytes("VmRSS:");
+}
+std::size_t peakResident()
+{
+    return statusBytes("VmHWM:");
+}
+void resetPeak()
+{
+    QFile f(u"/proc/self/clear_refs"_s);
+    if (!f.open(QIODevice::WriteOnly) || f.write("5") != 1)
+        std::fprintf(stderr, "cannot reset the peak of resident memory\n");
+}
+
+// The file in UTF-16 (as iconv -t UTF-16LE gives it, line ends included).
+double utf16Bytes(const LineArray& doc)
+{
+    qint64 units = 0;
+    for (const QString& s : doc)
+        units += s.size() + 2;
+    return double(2 * units);
+}
+
 // Heap the 1,000,000-line document takes, per byte of the file in UTF-16
-// (as iconv -t UTF-16LE gives it, line ends included) and per byte of the
-// lines' UTF-16 text alone.
+// and per byte of the lines' UTF-16 text alone; and the peak of resident
+// memory while it is read, per byte of the file in UTF-16 (at most 1.7).
 void BM_DocumentMemory(benchmark::State& state)
 {
-    std::size_t used = 0;
-    qint64 text16 = 0;
-    qsizetype lineCount = 0;
+    std::size_t used = 0, peak = 0;
+    double file16 = 0, text16 = 0;
     for (auto _ : state) {
         malloc_trim(0);
         const std::size_t before = heapInUse();
+        const std::size_t residentBefore = resident();
+        resetPeak();
         auto doc = std::make_unique<LineArray>(readDoc(1000000));
         used = heapInUse() - before;
+        peak = peakResident() - residentBefore;
         state.PauseTiming();
-        text16 = 0;
-        for (const QString& s : *doc)
-            text16 += 2 * s.size();
-        lineCount = doc->size();
+        file16 = utf16Bytes(*doc);
+        text16 = file16 - 4.0 * double(doc->size());
         doc.reset();
         state.ResumeTiming();
     }
-    const double file16 = double(text16 + 4 * lineCount);
     state.counters["heap_MB"] = double(used) / 1e6;
     state.counters["utf16_MB"] = file16 / 1e6;
     state.counters["bytes_per_utf16_byte"] = double(used) / file16;
-    state.counters["bytes_per_text_utf16_byte"] = double(used) / double(text16);
+    state.counters["bytes_per_text_utf16_byte"] = double(used) / text16;
+    state.counters["peak_MB"] = double(peak) / 1e6;
+    state.counters["peak_per_utf16_byte"] = double(peak) / file16;
 }
 BENCHMARK(BM_DocumentMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Three Reopens of the 1,000,000-line file into the open document, with the
+// document as it was read (0) or with every line changed before each (1).
+// Each Reopen's peak of resident memory above the memory it started with,
+// the largest in MB and in documents (the document's heap), and how much
+// more is resident after the third than after the first reading.
+void BM_ReopenMemory(benchmark::State& state)
+{
+    const bool edited = state.range(0) == 1;
+    std::size_t growth = 0, docHeap = 0;
+    double drift = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const std::size_t heapBefore = heapInUse();
+        LineArray doc = readDoc(1000000);
+        docHeap = heapInUse() - heapBefore;
+        const std::size_t first = resident();
+        growth = 0;
+        for (int round = 0; round < 3; ++round) {
+            // Changed in place, so the edit itself allocates nothing and
+            // no line of the file equals the document's.
+            if (edited) {
+                for (QString& line : doc) {
+                    if (!line.isEmpty())
+                        line[0] = QChar(u'〓');
+                }
+            }
+            const std::size_t base = resident();
+            resetPeak();
+            state.ResumeTiming();
+            if (!mdlFunction::ReadLines(docPath(1000000), doc))
+                state.SkipWithError("ReadLines failed");
+            state.PauseTiming();
+            growth = std::max(growth, peakResident() - base);
+        }
+        drift = double(resident()) - double(first);
+        doc = LineArray();
+        state.ResumeTiming();
+    }
+    state.counters["document_MB"] = double(docHeap) / 1e6;
+    state.counters["peak_growth_MB"] = double(growth) / 1e6;
+    state.counters["peak_growth_documents"] = double(growth) / double(docHeap);
+    state.counters["resident_drift_MB"] = drift / 1e6;
+}
+BENCHMARK(BM_ReopenMemory)->ArgName("edited")->DenseRange(0, 1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,7 +4,8 @@
 // back in that form, a file whose every line is ended in it comes back byte
 // for byte (CP932: every line's CP932 form, since characters with two codes
 // take one); reading the written file gives the same lines and form again
-// (but where a CP932 file written comes to look like another encoding).
+// (but where a CP932 file written comes to look like another encoding); read
+// through a buffer of a few bytes, every file gives what it gives at once.
 #include "fuzzCommon.h"
 
 #include "core/mdlFunction.h"
@@ -82,6 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!units.contains(u'\r') && !units.contains(u'\n'))
         FUZZ_CHECK(lines.size() == 1);
+
+    // Read through a buffer of a few bytes (every edge inside a character,
+    // a line end or a line somewhere), the same lines and form, also into a
+    // document holding some of them.
+    mdlFunction::SetReadBufferSize(qsizetype(8 + size % 17));
+    LineArray small = lines.mid(1);
+    TextForm formSmall;
+    FUZZ_CHECK(mdlFunction::ReadLines(in, small, &formSmall).ok);
+    mdlFunction::SetReadBufferSize(qsizetype(4) << 20);
+    FUZZ_CHECK(small == lines);
+    FUZZ_CHECK(formSmall == form);
 
     const QString out = fuzz::scratchDir() + QStringLiteral("/out.txt");
     FUZZ_CHECK(mdlFunction::WriteLines(out, lines, form).ok);

@@ -1,7 +1,6 @@
 // Creates the application and the start-up window, nothing else.
 #include "platform/application.h"
 #include "platform/sessionEnd.h"
-#include "platform/translations.h"
 #include "platform/windowSystem.h"
 #include "window/frmMain.h"
 
@@ -22,13 +21,15 @@ int main(int argc, char** argv)
     // The strip may be hidden while a dialog closes; the program ends only
     // when frmMain's Unload lets it.
     app.setQuitOnLastWindowClosed(false);
-    platform::loadTranslations();
+    // Qt's Japanese texts are loaded by the first message box or dialog.
 
     QIcon icon;
     for (const char* size : { "16", "32", "48" })
         icon.addFile(u":/quillex/icons/quillex-"_s + QLatin1StringView(size) + u".png"_s);
     app.setWindowIcon(icon);
 
+    // Read while the window is built (the fonts are the most of that).
+    frmMain::ReadCommandLineFileAhead();
     auto* form = new frmMain;
     // A closing that Unload allows deletes the form, and that ends the program.
     form->setAttribute(Qt::WA_DeleteOnClose);

@@ -286,6 +286,33 @@ private Q_SLOTS:
         QVERIFY(platform::MessageBoxScript::shown().isEmpty());
     }
 
+    // The command line's file read while the window is built: the start
+    // takes it only when it is the file the start opens.
+    void readAhead_data()
+    {
+        QTest::addColumn<QString>("ahead"); // the file read ahead
+        QTest::newRow("the file named") << u"a.txt"_s;
+        QTest::newRow("another file") << u"b.txt"_s;
+    }
+
+    void readAhead()
+    {
+        QFETCH(QString, ahead);
+        file(u"b.txt"_s, "other\r\n");
+        const QString named = file(u"a.txt"_s, "first\r\nsecond\r\n");
+        platform::setCommandForTests(dir->filePath(ahead));
+        frmMain::ReadCommandLineFileAhead();
+        load(named);
+        QCOMPARE(mdlPublic::strFileName, named);
+        QCOMPARE(mdlPublic::vntLines, (LineArray { u"first"_s, u"second"_s }));
+        QVERIFY(platform::MessageBoxScript::shown().isEmpty());
+        // Nothing read ahead is left over for a later Open.
+        file(u"b.txt"_s, "now\r\n");
+        mdlPublic::SetFileName(dir->filePath(u"b.txt"_s));
+        QVERIFY(mdlPublic::OpenFileOrRestore(named));
+        QCOMPARE(mdlPublic::vntLines, LineArray { u"now"_s });
+    }
+
     void absolutePath_data()
     {
         QTest::addColumn<QString>("path"); // %1 = the folder, which holds sub/ and link -> sub/inner

@@ -3,12 +3,15 @@
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
+#include "platform/base/cp932.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -81,6 +84,9 @@ private Q_SLOTS:
     void initTestCase();
     void readAndWriteBack_data();
     void readAndWriteBack();
+    void readAcrossBufferEdges_data();
+    void readAcrossBufferEdges();
+    void reopenSharesUnchangedLines();
     void write_data();
     void write();
     void readFailures_data();
@@ -228,6 +234,69 @@ void tst_textFiles::readAndWriteBack()
         QVERIFY(WriteLines(out, got).ok);
         QCOMPARE(readBytes(out), written);
     }
+}
+
+// The file is read through a buffer of a few MB: with one of a few bytes,
+// every edge falls inside a character, a CR LF pair, a mark or a long line
+// somewhere, and the lines must come out as from one read. The document
+// being replaced holds some of the same lines, moved, as a Reopen's does.
+void tst_textFiles::readAcrossBufferEdges_data()
+{
+    readAndWriteBack_data();
+    const QByteArray kanji = QByteArray("\x8a\xbf\x8e\x9a").repeated(20);
+    QTest::newRow("long CP932 line, pairs across every edge")
+        << kanji + "\r\nx" + kanji + "\x81"_ba
+        << LineArray { platform::fromCp932(kanji), u"x"_s + platform::fromCp932(kanji) + QChar(0xDC81) } << kCp932CrLf
+        << QByteArray();
+    const QByteArray utf8 = "日本語のテキスト"_ba.repeated(8);
+    QTest::newRow("UTF-8 failing after many buffers is CP932")
+        << utf8 + "\r\n" + utf8 + "\xFF\r\n"_ba
+        << LineArray { platform::fromCp932(utf8), platform::fromCp932(utf8 + "\xFF"_ba) } << kCp932CrLf << QByteArray();
+    QTest::newRow("long UTF-8 line") << utf8 + "\n" + utf8 + "😀\n"_ba
+                                     << LineArray { QString::fromUtf8(utf8), QString::fromUtf8(utf8 + "😀"_ba) }
+                                     << kUtf8Lf << QByteArray();
+}
+
+void tst_textFiles::readAcrossBufferEdges()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(LineArray, lines);
+    QFETCH(TextForm, form);
+
+    const QString in = path(u"in.txt"_s);
+    QVERIFY(writeBytes(in, bytes));
+    LineArray before = lines;
+    std::reverse(before.begin(), before.end());
+    before += lines;
+    before.insert(1, u"edited"_s);
+    const auto restore = qScopeGuard([] { mdlFunction::SetReadBufferSize(qsizetype(4) << 20); });
+    for (qsizetype size = 8; size <= 24; ++size) {
+        mdlFunction::SetReadBufferSize(size);
+        LineArray got = before;
+        TextForm found { TextEncoding::Utf16Be, LineEnd::Lf };
+        QVERIFY(ReadLines(in, got, &found).ok);
+        QCOMPARE(got, lines);
+        QCOMPARE(found, form);
+        LineArray split;
+        QVERIFY(mdlFunction::SplitLines(bytes, split).ok);
+        QCOMPARE(split, lines);
+    }
+}
+
+// A Reopen holds only the lines that changed twice: the others take the
+// open document's text, also after lines were inserted or removed.
+void tst_textFiles::reopenSharesUnchangedLines()
+{
+    const QString in = path(u"in.txt"_s);
+    QVERIFY(writeBytes(in, "one\r\ntwo\r\nthree\r\nfour\r\n"_ba));
+    LineArray doc { u"one"_s, u"inserted"_s, u"two"_s, u"THREE"_s, u"four"_s };
+    const LineArray open = doc;
+    QVERIFY(ReadLines(in, doc).ok);
+    QCOMPARE(doc, (LineArray { u"one"_s, u"two"_s, u"three"_s, u"four"_s }));
+    QCOMPARE(doc[0].constData(), open[0].constData());
+    QCOMPARE(doc[1].constData(), open[2].constData());
+    QVERIFY(doc[2].constData() != open[3].constData());
+    QCOMPARE(doc[3].constData(), open[4].constData());
 }
 
 void tst_textFiles::write_data()

@@ -41,9 +41,16 @@ using platform::IoResult;
 IoResult SplitLines(const QByteArray& bytes, LineArray& lines, TextForm* form = nullptr);
 // Reads every line of the file into lines and tells the file's form; on
 // failure lines and form stay as they were. identity (when given) takes the
-// identity of the file read.
+// identity of the file read. Lines equal to those lines already hold share
+// their text, so a Reopen holds the lines that changed twice, not all.
 IoResult ReadLines(
     const QString& path, LineArray& lines, TextForm* form = nullptr, platform::FileIdentity* identity = nullptr);
+// lines becomes by; when that frees a large document, its memory goes back
+// to the system (the C library would keep it for later use).
+void ReplaceLines(LineArray& lines, LineArray&& by);
+// ReadLines reads through a buffer of this many bytes (4 MiB, at least 8);
+// tests use a few, so its edges fall inside characters and line ends.
+void SetReadBufferSize(qsizetype bytes);
 // Writes every line in the form (its mark first, its line end after every
 // line) by platform::replaceFile, so a failed write or a kill leaves the old
 // file whole; written (when given) takes the new file's identity.

@@ -72,6 +72,12 @@ void OpenFile();
 // True once the file is read (core/openFile.cpp).
 bool OpenFileOrRestore(const QString& nameOnFailure);
 
+// Starts reading the file at path on a thread of its own, so that it is read
+// while the window is being built; the next OpenFileOrRestore of exactly
+// that path takes the lines read (or, when that read failed, reads again)
+// (core/openFile.cpp).
+void PrefetchFile(const QString& path);
+
 // A backup left by a save that did not finish is offered back: Yes shows its
 // text as the changed document, No removes it (core/saveBackups.cpp). Without
 // one taken, a journal of unsaved changes is offered the same way

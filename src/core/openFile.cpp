@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <new>
 
+#include <future>
+
 using namespace Qt::StringLiterals;
 
 namespace mdlPublic {
@@ -29,7 +31,53 @@ int StartLine(const QString& path, const LineArray& lines)
         return 0;
     return *line;
 }
+struct Read {
+    LineArray lines;
+    TextForm form;
+    platform::FileIdentity identity;
+    mdlFunction::IoResult result;
+};
+
+// The lines of the file at path; those equal to one of current's share its
+// text (a Reopen holds only the changed lines twice), and current is left
+// as it is.
+Read readFile(const QString& path, const LineArray& current)
+{
+    Read read;
+    read.lines = current;
+    read.result = mdlFunction::ReadLines(path, read.lines, &read.form, &read.identity);
+    if (!read.result)
+        read.lines = LineArray();
+    return read;
+}
+
+struct Prefetch {
+    QString path;
+    std::future<Read> read;
+};
+std::optional<Prefetch> g_prefetch;
+
+// The file read ahead when it is the one asked for, else read now. A read
+// ahead that failed is done again, so the failure is the present one.
+Read readNowOrAhead(const QString& path)
+{
+    if (g_prefetch) {
+        Prefetch ahead = std::move(*g_prefetch);
+        g_prefetch.reset();
+        if (ahead.path == path) {
+            Read read = ahead.read.get();
+            if (read.result)
+                return read;
+        }
+    }
+    return readFile(path, vntLines);
+}
 } // namespace
+
+void PrefetchFile(const QString& path)
+{
+    g_prefetch = Prefetch { path, std::async(std::launch::async, readFile, path, LineArray()) };
+}
 
 bool OpenFileOrRestore(const QString& nameOnFailure)
 {
@@ -37,34 +85,31 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
         SetFileName(documentDialogs::OpenDialog(documentDialogs::Filter(), u"ファイルを開く"_s));
     if (strFileName.isEmpty())
         return false;
-    LineArray lines;
-    platform::FileIdentity identity;
-    TextForm form;
-    const mdlFunction::IoResult read = mdlFunction::ReadLines(strFileName, lines, &form, &identity);
-    if (!read) {
+    Read read = readNowOrAhead(strFileName);
+    if (!read.result) {
         const QString path = strFileName;
         SetFileName(nameOnFailure);
-        if (read.reason == platform::errnoText(ENOMEM))
+        if (read.result.reason == platform::errnoText(ENOMEM))
             outOfMemory::Report(path + u" を開けませんでした。"_s);
         else
-            documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.reason);
+            documentDialogs::ReportFailure(path + u" を開けませんでした。"_s, read.result.reason);
         return false;
     }
-    const int start = StartLine(strFileName, lines);
+    const int start = StartLine(strFileName, read.lines);
     try {
         // Shown before the document is replaced: a line the box cannot take
         // leaves the old document in place.
-        ShowLine(lines[start]);
+        ShowLine(read.lines[start]);
     } catch (const std::bad_alloc&) {
         const QString path = strFileName;
-        lines = LineArray();
+        read.lines = LineArray();
         SetFileName(nameOnFailure);
         outOfMemory::Report(path + u" を開けませんでした。"_s);
         return false;
     }
-    vntLines = std::move(lines);
-    knownFile = KnownFile { strFileName, identity };
-    udtTextForm = form;
+    mdlFunction::ReplaceLines(vntLines, std::move(read.lines));
+    knownFile = KnownFile { strFileName, read.identity };
+    udtTextForm = read.form;
     intLine = start;
     ShowLineNumber();
     blnChanged = kFalse;

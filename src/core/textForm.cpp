@@ -112,15 +112,14 @@ qsizetype decodeUtf8(const unsigned char* p, const unsigned char* const end, cha
 
 } // namespace
 
-std::optional<TextEncoding> EncodingOfBom(QByteArrayView bytes)
+std::optional<TextEncoding> EncodingOfBom(QByteArrayView start, qint64 size)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (start.startsWith("\xEF\xBB\xBF"))
         return TextEncoding::Utf8Bom;
-    // An odd length is no UTF-16: its last byte could not be written back.
-    if (bytes.size() % 2 == 0) {
-        if (bytes.startsWith("\xFF\xFE"))
+    if (size % 2 == 0) {
+        if (start.startsWith("\xFF\xFE"))
             return TextEncoding::Utf16Le;
-        if (bytes.startsWith("\xFE\xFF"))
+        if (start.startsWith("\xFE\xFF"))
             return TextEncoding::Utf16Be;
     }
     return std::nullopt;
@@ -140,34 +139,6 @@ QByteArrayView Bom(TextEncoding encoding)
         break;
     }
     return {};
-}
-
-bool HasHighByte(QByteArrayView bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    for (; end - p >= 16; p += 16) {
-        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))))
-            return true;
-    }
-    for (; p < end; ++p) {
-        if (*p >= 0x80)
-            return true;
-    }
-    return false;
-}
-
-LineEnd DetectLineEnd(QByteArrayView bytes)
-{
-    const auto size = size_t(bytes.size());
-    if (size && !std::memchr(bytes.data(), '\r', size) && std::memchr(bytes.data(), '\n', size))
-        return LineEnd::Lf;
-    return LineEnd::CrLf;
-}
-
-LineEnd DetectLineEnd(QStringView text)
-{
-    return !text.contains(u'\r') && text.contains(u'\n') ? LineEnd::Lf : LineEnd::CrLf;
 }
 
 QString EncodingName(TextEncoding encoding)
@@ -217,6 +188,19 @@ qsizetype fromUtf8Into(QByteArrayView bytes, char16_t* out, bool strict)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     return strict ? decodeUtf8<true>(p, p + bytes.size(), out) : decodeUtf8<false>(p, p + bytes.size(), out);
+}
+
+qsizetype utf8CharactersEnd(QByteArrayView bytes)
+{
+    // Every byte but a continuation byte starts a step of the decoder, and
+    // no sequence is longer than four bytes: when the last four are all
+    // continuation bytes, none of them belongs to a sequence the end cuts.
+    const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = bytes.size() - 1; i >= 0 && i >= bytes.size() - 4; --i) {
+        if (!continuation(p[i]))
+            return i;
+    }
+    return bytes.size();
 }
 
 char* toUtf8Into(QStringView text, char* out)

@@ -24,16 +24,12 @@ struct TextForm {
 
 namespace textForm {
 
-// The encoding a byte-order mark at the start of bytes names (UTF-16 only for
-// an even length), else nullopt.
-std::optional<TextEncoding> EncodingOfBom(QByteArrayView bytes);
+// The encoding a byte-order mark at the start of a file names (UTF-16 only
+// for an even length: an odd one would lose its last byte), else nullopt.
+// start is the file's first bytes (three are enough), size its length.
+std::optional<TextEncoding> EncodingOfBom(QByteArrayView start, qint64 size);
 // The byte-order mark the encoding starts a file with ("" for none).
 QByteArrayView Bom(TextEncoding encoding);
-// Whether any byte is >= 0x80 (pure ASCII reads the same in every encoding).
-bool HasHighByte(QByteArrayView bytes);
-// LF without any CR is LF-ended; everything else (no line end at all too) CR LF.
-LineEnd DetectLineEnd(QByteArrayView bytes);
-LineEnd DetectLineEnd(QStringView text);
 
 // As the save dialog and the properties window show them: "Shift_JIS (CP932)",
 // "UTF-8", "UTF-8 (BOM付き)", "UTF-16 LE", "UTF-16 BE"; "CR LF", "LF".
@@ -48,6 +44,9 @@ QString IconvName(TextEncoding encoding);
 // A byte that is not part of a valid sequence becomes U+DC00 + byte, as
 // CP932's bad bytes do; when strict, the result is -1 instead.
 qsizetype fromUtf8Into(QByteArrayView bytes, char16_t* out, bool strict);
+// The longest prefix of bytes that fromUtf8Into decodes the same whatever
+// follows it (it ends before a sequence the end may cut).
+qsizetype utf8CharactersEnd(QByteArrayView bytes);
 // UTF-8 from text into out (room for 3 * text.size() bytes): U+DC80..U+DCFF
 // alone give their byte back, any other lone surrogate U+FFFD. Returns the end.
 char* toUtf8Into(QStringView text, char* out);

@@ -6,11 +6,26 @@
 #include <QFile>
 #include <QStringList>
 
+#include <dlfcn.h>
+
 #include <new>
+#include <thread>
 
 namespace platform {
 
 namespace {
+
+// The first font the strip asks for makes fontconfig read its configuration
+// and caches (most of the start's cost beyond Qt's own); done on a thread
+// while Qt connects to the display, it is ready when the window is built.
+// fontconfig is a library Qt's Gui module has already loaded; without it
+// nothing is done.
+std::thread readFontConfiguration()
+{
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
+    return init ? std::thread(init) : std::thread();
+}
 
 std::function<bool()> g_outOfMemory;
 
@@ -41,7 +56,11 @@ std::unique_ptr<QApplication> createApplication(int argc, char** argv)
     static char fallbackName[] = "quillex";
     static int qtArgc = 1;
     static char* qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
-    return std::make_unique<Application>(qtArgc, qtArgv);
+    std::thread fonts = readFontConfiguration();
+    std::unique_ptr<QApplication> application = std::make_unique<Application>(qtArgc, qtArgv);
+    if (fonts.joinable())
+        fonts.join();
+    return application;
 }
 
 void setOutOfMemoryHandler(std::function<bool()> handler)

@@ -190,8 +190,11 @@ bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record)
             new HoverNotifier(hWnd, uID, e.qt.get());
         }
         apply(e, r);
+        // Shown from the event loop: docking into the notification area
+        // (and asking the session bus for a StatusNotifier host) takes round
+        // trips the strip's first frame need not wait for.
         if (e.qt)
-            e.qt->show();
+            QMetaObject::invokeMethod(e.qt.get(), &QSystemTrayIcon::show, Qt::QueuedConnection);
         return true;
     }
     case NIM_MODIFY:

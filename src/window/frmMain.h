@@ -47,6 +47,9 @@ public:
 
     // Start-up and shutdown (window/startup.cpp).
     void Form_Load();
+    // Starts reading the file the command line names, if it is one that
+    // Form_Load will open, while the window is still being built.
+    static void ReadCommandLineFileAhead();
     void Form_Unload(Flag& Cancel);
 
     // The 32-bit handles by which the tray record names this window and its

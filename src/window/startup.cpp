@@ -61,7 +61,25 @@ void addMarkedIndex(QList<std::pair<QString, QString>>& values, const QString& k
     }
 }
 
+// The command line with its quotes removed.
+QString commandLine()
+{
+    QString command = platform::Command();
+    command.remove(u'"');
+    return command;
+}
+
 } // namespace
+
+void frmMain::ReadCommandLineFileAhead()
+{
+    const QString command = commandLine();
+    if (command.isEmpty() || !mdlPublic::NameKeepsItsBytes(command))
+        return;
+    const QString path = platform::absolutePath(command);
+    if (platform::isOrdinaryFile(path))
+        mdlPublic::PrefetchFile(path);
+}
 
 void frmMain::KeepOnScreen()
 {
@@ -87,8 +105,7 @@ void frmMain::Form_Load()
     udtTextForm = TextForm();
     blnChanged = kFalse;
 
-    QString command = platform::Command();
-    command.remove(u'"');
+    const QString command = commandLine();
     if (!command.isEmpty() && !mdlPublic::NameKeepsItsBytes(command)) {
         // Saving under the decoded name would write a file of another name.
         documentDialogs::ReportFailure(command + u" を開けませんでした。"_s, platform::errnoText(EILSEQ));

@@ -95,6 +95,35 @@ qsizetype fromCp932Into(QByteArrayView bytes, char16_t* out)
     return decodeInto(p, p + bytes.size(), out) - out;
 }
 
+qsizetype cp932CharactersEnd(QByteArrayView bytes)
+{
+    const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    // A byte that is no lead byte and follows no lead byte as its pair
+    // stands alone wherever it is, and the decoder starts afresh behind it:
+    // such a byte near the end (ASCII below 0x40, a line's blanks and
+    // digits) gives the answer at once.
+    static const std::array<bool, 256> alone = [] {
+        std::array<bool, 256> a {};
+        for (unsigned t = 0; t < 256; ++t) {
+            bool trails = false;
+            for (unsigned b = 0; b < 256 && !trails; ++b)
+                trails = pair((unsigned char)b, (unsigned char)t);
+            a[t] = !trails && T::kSingle[t] != kLead;
+        }
+        return a;
+    }();
+    for (qsizetype i = n - 1; i >= 0 && i >= n - 256; --i) {
+        if (alone[p[i]])
+            return i + 1;
+    }
+    // Else the decoder's own steps from the start.
+    qsizetype i = 0;
+    while (i < n - 1)
+        i += pair(p[i], p[i + 1]) ? 2 : 1;
+    return i == n - 1 && T::kSingle[p[i]] == kLead ? i : n;
+}
+
 QString fromCp932(QByteArrayView bytes)
 {
     if (bytes.isEmpty())

@@ -18,6 +18,10 @@ QString fromCp932(QByteArrayView bytes);
 // units; returns the number of units written.
 qsizetype fromCp932Into(QByteArrayView bytes, char16_t* out);
 
+// The longest prefix of bytes that fromCp932Into decodes the same whatever
+// follows it (it never ends on a lead byte whose pair is still to come).
+qsizetype cp932CharactersEnd(QByteArrayView bytes);
+
 // U+DC80..U+DCFF go back to their byte; the JIS symbols that Linux input
 // methods produce go to CP932's codes for them; anything else CP932 cannot
 // express becomes "?". Never fails.
