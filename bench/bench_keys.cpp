@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 
 #include <memory>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -169,6 +170,87 @@ void BM_PasteLinesAtFirstLine(benchmark::State& state)
     }
 }
 
+// Resident memory now, in bytes.
+double residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// Lines far longer than the window the box lays out: Japanese sentences, and
+// LF-only text (each LF a row of its own).
+const QString& hugeLine(int kind)
+{
+    static QString japanese;
+    static QString lfs;
+    if (kind == 0) {
+        if (japanese.isEmpty()) {
+            const QString unit = u"日本語の文章を一行に長く書き続けると、"_s;
+            japanese = unit.repeated(50'000'000 / unit.size() + 1);
+            japanese.truncate(50'000'000);
+        }
+        return japanese;
+    }
+    if (lfs.isEmpty())
+        lfs = QString(2'000'000, u'\n');
+    return lfs;
+}
+
+// Showing the line (the move to it from the line before) and the memory it
+// takes beside the store's copy, against its size in UTF-16.
+void BM_ShowHugeLine(benchmark::State& state)
+{
+    using namespace mdlPublic;
+    const QString& line = hugeLine(int(state.range(0)));
+    vntLines = LineArray { u"before"_s, line, u"after"_s };
+    intLine = 0;
+    ShowLine(vntLines[0]);
+    QCoreApplication::processEvents();
+    const double before = residentBytes();
+    for (auto _ : state) {
+        ShowLine(vntLines[1]);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        ShowLine(vntLines[0]);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    ShowLine(vntLines[1]);
+    QCoreApplication::processEvents();
+    const double utf16 = double(line.size()) * 2;
+    state.counters["box_per_utf16"] = (residentBytes() - before) / utf16;
+    // With the store's copy: what the line costs in all.
+    state.counters["total_per_utf16"] = (residentBytes() - before + utf16) / utf16;
+    vntLines = LineArray { QString() };
+    intLine = 0;
+    ShowLine(vntLines[0]);
+}
+
+// A character typed in the middle of the line; the first key (which copies
+// the store's shared text) is not counted. Kana, since hundreds of letters
+// typed in a row would make a word too long to break at its boundaries.
+void BM_LetterInHugeLine(benchmark::State& state)
+{
+    using namespace mdlPublic;
+    vntLines = LineArray { u"before"_s, hugeLine(int(state.range(0))), u"after"_s };
+    intLine = 1;
+    ShowLine(vntLines[1]);
+    g_form->txtMain->setSelStart(int(vntLines[1].size() / 2));
+    press(Qt::Key_unknown, u"あ"_s);
+    for (auto _ : state)
+        press(Qt::Key_unknown, u"あ"_s);
+    state.counters["rows"] = g_form->RowCount();
+    vntLines = LineArray { QString() };
+    intLine = 0;
+    ShowLine(vntLines[0]);
+}
+
 } // namespace
 
 #define KEY_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -179,6 +261,8 @@ KEY_BENCH(BM_LetterInLongLine);
 KEY_BENCH(BM_LetterInLongSentences)->Arg(0)->Arg(1);
 KEY_BENCH(BM_RightInLongLine);
 KEY_BENCH(BM_DownInLongLine)->Arg(0)->Arg(1);
+BENCHMARK(BM_ShowHugeLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+KEY_BENCH(BM_LetterInHugeLine)->Arg(0)->Arg(1);
 BENCHMARK(BM_PasteLinesAtFirstLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)

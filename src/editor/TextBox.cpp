@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -56,19 +57,84 @@ constexpr int kLongestWord = 500;
 constexpr qsizetype kLayoutBytesPerUnit = 64;
 constexpr qsizetype kAskMemoryFrom = 1 << 16;
 
-bool hasVeryLongWord(const QString& text)
+// Blanks, and the CJK characters, which break between any two: a word ends
+// before or after them (judged on what the document shows).
+bool endsWord(QChar c)
 {
-    int run = 0;
-    for (const QChar c : text) {
-        // Blanks, and the CJK characters, which break between any two.
-        if (c.unicode() >= 0x2E80 || c.isSpace()) {
-            run = 0;
-        } else if (++run > kLongestWord) {
-            return true;
-        }
-    }
-    return false;
+    const char16_t s = textBoxMaps::shownAs(c.unicode());
+    return s >= 0x2E80 || QChar(s).isSpace();
 }
+
+// The words of more than kLongestWord characters among those with a
+// character in [from - 1, to]: an edit's range and its two neighbours. A word
+// is scanned no further than needed to know it is too long, so a key in a
+// word of millions of characters looks at a thousand of them.
+qsizetype longWordsAround(const QString& text, int from, int to)
+{
+    const int n = int(text.size());
+    const int stop = qMin(n, to + 1);
+    qsizetype count = 0;
+    int i = qMax(0, from - 1);
+    while (i < stop) {
+        if (endsWord(text.at(i))) {
+            ++i;
+            continue;
+        }
+        int start = i;
+        while (start > 0 && i - start <= kLongestWord && !endsWord(text.at(start - 1)))
+            --start;
+        int end = i;
+        while (end < n && !endsWord(text.at(end)) && (end < stop || end - start <= kLongestWord))
+            ++end;
+        if (end - start > kLongestWord)
+            ++count;
+        i = end;
+    }
+    return count;
+}
+
+// The CR LF pairs that have a character in [from, to) or join it to its
+// neighbours.
+qsizetype crLfAround(const QString& text, int from, int to)
+{
+    qsizetype count = 0;
+    const int end = qMin(qMax(from, to), int(text.size()) - 1);
+    for (int i = qMax(0, from - 1); i < end; ++i) {
+        if (text.at(i) == u'\r' && text.at(i + 1) == u'\n')
+            ++count;
+    }
+    return count;
+}
+
+qsizetype crLfCount(const QString& text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = text.indexOf(u"\r\n"); i >= 0; i = text.indexOf(u"\r\n", i + 2))
+        ++count;
+    return count;
+}
+
+// Rows outside the document are broken by laying the line out in pieces
+// from a known row start. A row is taken from a piece only when the piece
+// runs on far enough after it that the cut cannot have changed it: Qt decides
+// a row from its characters, the word that did not fit (at most kLongestWord
+// long, else the box wraps anywhere) and a few characters after that.
+constexpr int kLookahead = kLongestWord + 100;
+// Characters laid out at a time when more rows are needed.
+constexpr int kChunk = 2048;
+// After an edit: enough for the rows around it.
+constexpr int kEditChunk = kLookahead + 256;
+
+// The window the document holds: at least kWindowRows rows and kWindowChars
+// characters each side of the caret (or selection), at most kWindowRowsMax
+// rows; it moves when the caret comes within kEdgeRows rows or kEdgeChars
+// characters of an end that is not the text's. A word jump or word delete
+// stops at the window's end, which is at least kEdgeChars away.
+constexpr int kWindowRows = 8;
+constexpr int kWindowRowsMax = 64;
+constexpr int kWindowChars = 320;
+constexpr int kEdgeRows = 4;
+constexpr int kEdgeChars = 100;
 
 } // namespace
 
@@ -78,7 +144,11 @@ bool hasVeryLongWord(const QString& text)
 // figures as read before each event the box handles and each own edit.
 class TextBox::LayoutDevice : public QPaintDevice {
 public:
-    explicit LayoutDevice(const QWidget* source) : m_source(source) { refresh(); }
+    explicit LayoutDevice(const QWidget* source)
+        : m_source(source)
+    {
+        refresh();
+    }
 
     void refresh()
     {
@@ -95,18 +165,30 @@ protected:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmDpiX: return m_logicalX;
-        case PdmDpiY: return m_logicalY;
-        case PdmPhysicalDpiX: return m_physicalX;
-        case PdmPhysicalDpiY: return m_physicalY;
-        case PdmDevicePixelRatio: return qRound(m_ratio);
-        case PdmDevicePixelRatioScaled: return qRound(m_ratio * devicePixelRatioFScale());
-        case PdmWidth: return m_source->width();
-        case PdmHeight: return m_source->height();
-        case PdmWidthMM: return m_source->widthMM();
-        case PdmHeightMM: return m_source->heightMM();
-        case PdmNumColors: return m_source->colorCount();
-        case PdmDepth: return m_source->depth();
+        case PdmDpiX:
+            return m_logicalX;
+        case PdmDpiY:
+            return m_logicalY;
+        case PdmPhysicalDpiX:
+            return m_physicalX;
+        case PdmPhysicalDpiY:
+            return m_physicalY;
+        case PdmDevicePixelRatio:
+            return qRound(m_ratio);
+        case PdmDevicePixelRatioScaled:
+            return qRound(m_ratio * devicePixelRatioFScale());
+        case PdmWidth:
+            return m_source->width();
+        case PdmHeight:
+            return m_source->height();
+        case PdmWidthMM:
+            return m_source->widthMM();
+        case PdmHeightMM:
+            return m_source->heightMM();
+        case PdmNumColors:
+            return m_source->colorCount();
+        case PdmDepth:
+            return m_source->depth();
         }
         return 0;
     }
@@ -126,7 +208,8 @@ QString TextBox::displayText(const QString& text)
 }
 
 TextBox::TextBox(QWidget* parent)
-    : QPlainTextEdit(parent), m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
+    : QPlainTextEdit(parent)
+    , m_layoutDevice(std::make_unique<LayoutDevice>(viewport()))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -184,10 +267,13 @@ bool TextBox::event(QEvent* event)
     // The selection before whatever edit this event makes.
     if (!m_dirty && !m_ownEdit) {
         const QTextCursor c = textCursor();
-        m_anchorBefore = c.anchor();
-        m_caretBefore = c.position();
+        m_anchorBefore = m_winStart + c.anchor();
+        m_caretBefore = m_winStart + c.position();
     }
-    return QPlainTextEdit::event(event);
+    const bool done = QPlainTextEdit::event(event);
+    if (event->type() != QEvent::Paint)
+        keepWindow();
+    return done;
 }
 
 void TextBox::setText(const QString& text)
@@ -197,68 +283,93 @@ void TextBox::setText(const QString& text)
 
 int TextBox::SelStart() const
 {
-    return textCursor().selectionStart();
+    return m_winStart + textCursor().selectionStart();
 }
 
 void TextBox::setSelStart(int position)
 {
+    position = qBound(0, position, int(m_text.size()));
+    if (position < m_winStart || position > m_winEnd) {
+        placeWindow(position, position, false, false);
+        return;
+    }
     QTextCursor c = textCursor();
-    c.setPosition(qBound(0, position, int(m_text.size())));
+    c.setPosition(position - m_winStart);
     setTextCursor(c);
+    keepWindow();
 }
 
 QString TextBox::SelText() const
 {
     const QTextCursor c = textCursor();
-    return m_text.mid(c.selectionStart(), c.selectionEnd() - c.selectionStart());
+    return m_text.mid(m_winStart + c.selectionStart(), c.selectionEnd() - c.selectionStart());
 }
 
 void TextBox::setSelText(const QString& text)
 {
     const QTextCursor c = textCursor();
-    replaceRange(c.selectionStart(), c.selectionEnd(), text, int(c.selectionStart() + text.size()));
+    const int from = m_winStart + c.selectionStart();
+    replaceRange(from, m_winStart + c.selectionEnd(), text, int(from + text.size()));
 }
 
 // The box's own change of the document: the text is known, so it is not read
 // back from the display. Change is raised once, after the caret is placed.
+// The document then shows the window around the caret: a paste of
+// thousands of lines is laid out only there.
 void TextBox::replaceRange(int from, int to, const QString& text, int caret)
 {
-    QString after = m_text;
-    after.replace(from, to - from, text);
     // Refused before anything changes, so the box keeps its text.
-    if (after.size() > kAskMemoryFrom && after.size() > m_text.size()
-        && !platform::memoryAvailable(after.size() * kLayoutBytesPerUnit))
+    const qsizetype size = m_text.size() - (to - from) + text.size();
+    if (size > kAskMemoryFrom && size > m_text.size() && !platform::memoryAvailable(size * kLayoutBytesPerUnit))
         throw std::bad_alloc();
-    const bool changed = after != m_text;
-    if (changed) {
+    if (QStringView(m_text).mid(from, to - from) != text) {
         const QTextCursor before = textCursor();
-        m_edit = Edit { from, m_text.mid(from, to - from), text, before.anchor(), before.position(), false };
+        m_edit = Edit { from, m_text.mid(from, to - from), text, m_winStart + before.anchor(),
+            m_winStart + before.position(), false };
     }
     prepareLayout();
+    bool changed = false;
     {
         QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
-        QTextCursor c(document());
-        c.beginEditBlock();
-        c.setPosition(from);
-        c.setPosition(to, QTextCursor::KeepAnchor);
-        if (c.hasSelection())
-            c.removeSelectedText();
-        if (!text.isEmpty())
-            c.insertText(displayText(text));
-        c.endEditBlock();
-        m_text = std::move(after);
-        m_display = document()->toRawText();
-        fitWrapMode();
-        m_rowsKnown = false; // laid out again as the caret is placed
-        QTextCursor w = textCursor();
-        w.setPosition(qBound(0, caret, int(m_text.size())));
-        setTextCursor(w);
+        if (from == 0 && to == m_text.size()) {
+            changed = text != m_text;
+            m_text = text;
+            m_items.clear();
+            m_crlf = crLfCount(m_text);
+            m_longRuns = longWordsAround(m_text, 0, int(m_text.size()));
+            resetRows();
+        } else {
+            changed = QStringView(m_text).mid(from, to - from) != text;
+            textEdited(from, to - from, text);
+        }
+        placeWindow(caret, caret, false, true);
     }
     if (changed && m_events)
         m_events->txtMain_Change();
     const QTextCursor now = textCursor();
-    m_anchorBefore = now.anchor();
-    m_caretBefore = now.position();
+    m_anchorBefore = m_winStart + now.anchor();
+    m_caretBefore = m_winStart + now.position();
+}
+
+// Every change of the text passes here: the counts and the rows follow it.
+void TextBox::textEdited(int at, int removed, const QString& inserted)
+{
+    // Item starts read at or after the edit no longer hold.
+    std::erase_if(m_items, [at](const ItemState& known) { return known.position >= at; });
+    countAround(at, at + removed, -1);
+    // Room to grow, so that keys in a long line do not copy it each time.
+    const qsizetype grown = m_text.size() + inserted.size() - removed;
+    if (grown > m_text.capacity())
+        m_text.reserve(grown + qMax<qsizetype>(inserted.size(), m_text.size() / 16));
+    m_text.replace(at, removed, inserted);
+    countAround(at, at + int(inserted.size()), 1);
+    rowsEdited(at, removed, int(inserted.size()));
+}
+
+void TextBox::countAround(int from, int to, int sign)
+{
+    m_crlf += sign * crLfAround(m_text, from, to);
+    m_longRuns += sign * longWordsAround(m_text, from, to);
 }
 
 // An edit made inside the document (typing, deleting, cutting, an input
@@ -289,7 +400,7 @@ void TextBox::onContentsChange(int from, int removed, int added)
             ++from;
         int tail = 0;
         while (tail < oldLen - from && tail < newLen - from
-               && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
+            && now.at(newLen - 1 - tail) == m_display.at(oldLen - 1 - tail))
             ++tail;
         rem = oldLen - from - tail;
         add = newLen - from - tail;
@@ -325,7 +436,7 @@ void TextBox::onContentsChange(int from, int removed, int added)
         if (rem == add) {
             for (int i = 0; i < add; ++i) {
                 if (m_display.at(from + i) == shown.at(i))
-                    inserted[i] = m_text.at(from + i);
+                    inserted[i] = m_text.at(m_winStart + from + i);
             }
         }
         if (displayText(inserted) != shown)
@@ -334,10 +445,11 @@ void TextBox::onContentsChange(int from, int removed, int added)
     if (rem == 0 && add == 0)
         return;
     m_display.replace(from, rem, shown);
-    if (QStringView(m_text).mid(from, rem) == inserted)
+    m_winEnd += add - rem;
+    if (QStringView(m_text).mid(m_winStart + from, rem) == inserted)
         return;
-    noteTyped(from, rem, inserted);
-    m_text.replace(from, rem, inserted);
+    noteTyped(m_winStart + from, rem, inserted);
+    textEdited(m_winStart + from, rem, inserted);
     m_dirty = true;
 }
 
@@ -362,11 +474,13 @@ void TextBox::noteTyped(int from, int removed, const QString& inserted)
 
 void TextBox::fitWrapMode()
 {
-    const QTextOption::WrapMode mode = (m_text.size() > kLongestWord && hasVeryLongWord(m_display))
-        ? QTextOption::WrapAnywhere
-        : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    if (wordWrapMode() != mode)
+    const QTextOption::WrapMode mode
+        = m_longRuns > 0 ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode) {
         setWordWrapMode(mode);
+        // The window's first row may now begin elsewhere.
+        m_windowStale = true;
+    }
 }
 
 void TextBox::onTextChanged()
@@ -383,12 +497,13 @@ void TextBox::onTextChanged()
         QTextCursor c(document());
         c.beginEditBlock();
         c.select(QTextCursor::Document);
-        c.insertText(displayText(m_text));
+        c.insertText(displayText(m_text.mid(m_winStart, m_winEnd - m_winStart)));
         c.endEditBlock();
         m_display = document()->toRawText();
+        const int size = int(m_display.size());
         QTextCursor w = textCursor();
-        w.setPosition(qMin(old.anchor(), int(m_text.size())));
-        w.setPosition(qMin(old.position(), int(m_text.size())), QTextCursor::KeepAnchor);
+        w.setPosition(qMin(old.anchor(), size));
+        w.setPosition(qMin(old.position(), size), QTextCursor::KeepAnchor);
         setTextCursor(w);
     }
     if (m_dirty) {
@@ -396,8 +511,8 @@ void TextBox::onTextChanged()
         if (m_events)
             m_events->txtMain_Change();
         const QTextCursor c = textCursor();
-        m_anchorBefore = c.anchor();
-        m_caretBefore = c.position();
+        m_anchorBefore = m_winStart + c.anchor();
+        m_caretBefore = m_winStart + c.position();
     }
 }
 
@@ -470,32 +585,375 @@ void TextBox::ensureRows() const
 
 int TextBox::editRowCount() const
 {
-    ensureRows();
-    return qMax(1, document()->lineCount());
+    extendRows(INT_MAX, INT_MAX);
+    return qMax(1, int(m_rows.size()));
 }
 
 int TextBox::editRowStart(int row) const
 {
     if (row <= 0)
         return 0;
-    ensureRows();
-    if (row >= document()->lineCount())
+    extendRows(0, row);
+    if (row >= int(m_rows.size()))
         return int(m_text.size());
-    const QTextBlock block = document()->findBlockByLineNumber(row);
-    const QTextLayout* layout = blockRows(block);
-    const int inBlock = qBound(0, row - block.firstLineNumber(), qMax(0, layout->lineCount() - 1));
-    const int start = layout->lineCount() > 0 ? layout->lineAt(inBlock).textStart() : 0;
-    return qMin(block.position() + start, int(m_text.size()));
+    return m_rows[row];
 }
 
 int TextBox::editSelectionStart() const
 {
-    return textCursor().selectionStart();
+    return m_winStart + textCursor().selectionStart();
 }
 
 int TextBox::editCaret() const
 {
-    return textCursor().position();
+    return m_winStart + textCursor().position();
+}
+
+// What the rows depend on besides the text: the width and options the
+// document lays its blocks out with, as its layout does.
+struct TextBox::RowKey {
+    qreal width = 0;
+    QFont font;
+    int wrapMode = 0;
+    int flags = 0;
+    qreal tabStop = 0;
+    int dpiX = 0;
+    int dpiY = 0;
+    bool operator==(const RowKey&) const = default;
+};
+
+TextBox::RowKey TextBox::rowKey() const
+{
+    const QTextDocument* doc = document();
+    const QTextOption option = doc->defaultTextOption();
+    // The width the box gives its document layout.
+    qreal width = lineWrapMode() == QPlainTextEdit::WidgetWidth ? viewport()->width() : 0;
+    if (width <= 0)
+        width = qreal(INT_MAX);
+    width -= 2 * doc->documentMargin();
+    if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        width -= QFontMetrics(doc->defaultFont()).horizontalAdvance(QChar(0x21B5));
+    return { width, doc->defaultFont(), int(option.wrapMode()), int(option.flags()), option.tabStopDistance(),
+        m_layoutDevice->logicalDpiX(), m_layoutDevice->logicalDpiY() };
+}
+
+bool TextBox::rowsStale() const
+{
+    return !m_rowKey || !(*m_rowKey == rowKey());
+}
+
+void TextBox::resetRows() const
+{
+    m_rowKey = std::make_unique<RowKey>(rowKey());
+    m_rows.clear();
+    m_rowsEnd = 0;
+    m_rowsComplete = false;
+}
+
+// Qt splits a block's text into items of one script (Common and Inherited
+// characters join the run before them), each tab its own, and cuts an item
+// every kMaxItem characters; where a cut falls can move a row's end (blanks
+// hanging at a row's end, a character pair cut in two). The rows are broken
+// from the start of the cut piece holding them, so that the cuts fall where
+// they fall in the whole line. The run is followed forward from the last
+// position asked, so breaking a line from its start reads it once.
+constexpr int kMaxItem = 4096;
+
+int TextBox::itemStart(int position) const
+{
+    // The last state read at or before the position.
+    ItemState from { 0, 0, QChar::Script_Common };
+    for (const ItemState& known : m_items) {
+        if (known.position <= position && known.position >= from.position)
+            from = known;
+    }
+    int run = from.run;
+    int script = from.script;
+    const QChar* t = m_text.constData();
+    const int n = int(m_text.size());
+    for (int i = from.position; i < position;) {
+        char32_t c = t[i].unicode();
+        int units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && t[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(t[i], t[i + 1]);
+            units = 2;
+        }
+        if (c == u'\n' || c == u'\t') {
+            run = i + 1;
+            if (c == u'\n')
+                script = QChar::Script_Common;
+        } else {
+            const int s = QChar::script(c);
+            if (s != script && s > QChar::Script_Common) {
+                if (script <= QChar::Script_Common) {
+                    script = s;
+                } else if (!QChar::isMark(c)) {
+                    run = i;
+                    script = s;
+                }
+            }
+        }
+        i += units;
+        if (i > position) { // a pair across the position: read it again next time
+            i -= units;
+            position = i;
+            break;
+        }
+    }
+    if (m_items.size() >= 8)
+        m_items.erase(m_items.begin());
+    m_items.push_back({ position, run, script });
+    return run + (position - run) / kMaxItem * kMaxItem;
+}
+
+// The rows from `start` (a row start) on, appended to `out`: a LF ends a
+// row; the text up to it is laid out as the document lays out its block.
+TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out) const
+{
+    const int n = int(m_text.size());
+    if (start >= n) {
+        out.push_back(start); // the empty row after a final LF, or of no text
+        return { n, true };
+    }
+    for (qint64 span = qMax(length, kChunk);; span *= 2) {
+        int end = int(qMin<qint64>(n, start + span));
+        const qsizetype lf = QStringView(m_text).mid(start, end - start).indexOf(u'\n');
+        const bool whole = lf >= 0 || end == n;
+        if (lf >= 0)
+            end = start + int(lf);
+        else if (!whole && m_text.at(end - 1).isHighSurrogate())
+            --end;
+        if (end == start) {
+            out.push_back(start);
+            return { start + 1, false };
+        }
+        // Laid out from the item's start, the characters before the row as
+        // a line of their own.
+        // Without a cut of Qt's between the row and the piece's end the
+        // layout may begin at the row.
+        int from = itemStart(start);
+        if (from + kMaxItem >= end && end - start < kMaxItem)
+            from = start;
+        std::vector<int> starts;
+        for (;;) {
+            QTextLayout layout(
+                displayText(m_text.mid(from, end - from)), document()->defaultFont(), m_layoutDevice.get());
+            layout.setTextOption(document()->defaultTextOption());
+            starts.clear();
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (from < start) {
+                line.setNumColumns(int(QStringView(m_text).mid(from, start - from).toUcs4().size()));
+                if (line.textLength() != start - from) {
+                    layout.endLayout();
+                    from = start; // the characters made fewer glyphs: laid out from the row
+                    continue;
+                }
+                line = layout.createLine();
+            }
+            for (; line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(m_rowKey->width);
+                starts.push_back(from + line.textStart());
+            }
+            layout.endLayout();
+            break;
+        }
+        if (whole) {
+            out.insert(out.end(), starts.begin(), starts.end());
+            return lf >= 0 ? Chunk { end + 1, false } : Chunk { n, true };
+        }
+        const int limit = end - kLookahead;
+        int taken = 0;
+        for (size_t i = 0; i + 1 < starts.size() && starts[i + 1] <= limit; ++i) {
+            out.push_back(starts[i]);
+            taken = starts[i + 1];
+        }
+        if (taken > 0)
+            return { taken, false };
+    }
+}
+
+// Rows known at least up to the one holding `position` and up to row `row`.
+void TextBox::extendRows(int position, int row) const
+{
+    if (rowsStale())
+        resetRows();
+    while (!m_rowsComplete && (m_rowsEnd <= position || int(m_rows.size()) <= row)) {
+        const Chunk c = breakChunk(m_rowsEnd, kChunk, m_rows);
+        m_rowsEnd = c.next;
+        m_rowsComplete = c.complete;
+    }
+}
+
+// The row that holds `position`: the last one starting at or before it.
+int TextBox::rowIndex(int position) const
+{
+    extendRows(position, 0);
+    const auto it = std::upper_bound(m_rows.begin(), m_rows.end(), position);
+    return qMax(0, int(it - m_rows.begin()) - 1);
+}
+
+// After the text changed at `at` (`removed` characters became `added`): the
+// rows are broken again from the row before the edit's (it may take in what
+// the edit freed) until a new row starts where an old one did, after the
+// edit; from there on the old rows hold, moved by the edit's length.
+void TextBox::rowsEdited(int at, int removed, int added)
+{
+    if (rowsStale()) {
+        resetRows();
+        return;
+    }
+    std::vector<int>& rows = m_rows;
+    if (rows.empty())
+        return;
+    const int delta = added - removed;
+    const int editEnd = at + added;
+    const int oldEnd = m_rowsEnd;
+    const bool oldComplete = m_rowsComplete;
+    const int k = qMax(0, int(std::upper_bound(rows.begin(), rows.end(), at) - rows.begin()) - 2);
+    std::vector<int> fresh;
+    size_t checked = 0;
+    int next = rows[k];
+    for (;;) {
+        const Chunk c = breakChunk(next, kEditChunk, fresh);
+        for (; checked < fresh.size(); ++checked) {
+            if (fresh[checked] < editEnd)
+                continue;
+            const int old = fresh[checked] - delta;
+            const auto it = std::lower_bound(rows.begin() + k, rows.end(), old);
+            if (it == rows.end() || *it != old)
+                continue;
+            const size_t j = size_t(it - rows.begin());
+            const size_t kept = size_t(k) + checked;
+            if (j - size_t(k) > checked)
+                rows.erase(rows.begin() + qsizetype(kept), rows.begin() + qsizetype(j));
+            else if (j - size_t(k) < checked)
+                rows.insert(rows.begin() + qsizetype(j), checked - (j - size_t(k)), 0);
+            std::copy(fresh.begin(), fresh.begin() + qsizetype(checked), rows.begin() + k);
+            if (delta != 0) {
+                for (auto r = rows.begin() + qsizetype(kept); r != rows.end(); ++r)
+                    *r += delta;
+            }
+            if (!m_rowsComplete)
+                m_rowsEnd += delta;
+            return;
+        }
+        next = c.next;
+        if (c.complete || (!oldComplete && next >= oldEnd + delta)) {
+            rows.resize(size_t(k));
+            rows.insert(rows.end(), fresh.begin(), fresh.end());
+            m_rowsEnd = next;
+            m_rowsComplete = c.complete;
+            return;
+        }
+    }
+}
+
+// Puts the rows around anchor and caret into the document (or only the
+// caret, when they are there already and `rebuild` is false).
+void TextBox::placeWindow(int anchor, int caret, bool keepColumn, bool rebuild)
+{
+    const int n = int(m_text.size());
+    anchor = qBound(0, anchor, n);
+    caret = qBound(0, caret, n);
+    const int lo = qMin(anchor, caret);
+    const int hi = qMax(anchor, caret);
+    int first = rowIndex(lo);
+    for (int back = 0; first > 0 && back < kWindowRowsMax && (back < kWindowRows || lo - m_rows[first] < kWindowChars);
+         ++back)
+        --first;
+    int last = rowIndex(hi);
+    int end = n;
+    for (int ahead = 0;; ++ahead, ++last) {
+        extendRows(0, last + 1);
+        if (last + 1 >= int(m_rows.size()))
+            break;
+        const int next = m_rows[last + 1];
+        if (ahead >= kWindowRowsMax || (ahead >= kWindowRows && next - hi >= kWindowChars)) {
+            // A row after a LF: the window ends before the LF.
+            end = m_text.at(next - 1) == u'\n' ? next - 1 : next;
+            break;
+        }
+    }
+    const int start = m_rows[first];
+    const int column = textCursor().verticalMovementX();
+    QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
+    if (rebuild || m_windowStale || start >= m_winEnd || end <= m_winStart) {
+        QTextCursor c(document());
+        c.beginEditBlock();
+        c.select(QTextCursor::Document);
+        c.insertText(displayText(m_text.mid(start, end - start)));
+        c.endEditBlock();
+    } else if (start != m_winStart || end != m_winEnd) {
+        // Rows added and taken at the ends only: the caret the box keeps
+        // (and the column Up and Down hold to, which only it knows in full)
+        // moves with its text.
+        QTextCursor c(document());
+        c.beginEditBlock();
+        if (end > m_winEnd) {
+            c.movePosition(QTextCursor::End);
+            c.insertText(displayText(m_text.mid(m_winEnd, end - m_winEnd)));
+        } else if (end < m_winEnd) {
+            c.setPosition(end - m_winStart);
+            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+        c.setPosition(0);
+        if (start < m_winStart) {
+            c.insertText(displayText(m_text.mid(start, m_winStart - start)));
+        } else if (start > m_winStart) {
+            c.setPosition(start - m_winStart, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+        c.endEditBlock();
+    }
+    if (rebuild || m_windowStale || start != m_winStart || end != m_winEnd) {
+        m_winStart = start;
+        m_winEnd = end;
+        m_display = document()->toRawText();
+        fitWrapMode();
+        m_windowStale = false;
+        m_rowsKnown = false; // laid out again as the caret is placed
+    }
+    const QTextCursor now = textCursor();
+    if (!rebuild && now.anchor() == anchor - start && now.position() == caret - start) {
+        showCaretRow();
+        return;
+    }
+    QTextCursor w = now;
+    w.setPosition(anchor - start);
+    w.setPosition(caret - start, QTextCursor::KeepAnchor);
+    if (keepColumn)
+        w.setVerticalMovementX(column);
+    setTextCursor(w);
+}
+
+// After each event: the window moves with the caret (never while the mouse
+// selects or an input method composes, which hold positions in it).
+void TextBox::keepWindow()
+{
+    if (m_ownEdit || isComposing() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const int n = int(m_text.size());
+    if (rowsStale()) {
+        resetRows();
+        if (m_winStart > 0 || m_winEnd < n)
+            m_windowStale = true;
+    }
+    if (!m_windowStale && m_winStart == 0 && m_winEnd == n)
+        return;
+    const QTextCursor c = textCursor();
+    const int anchor = m_winStart + c.anchor();
+    const int caret = m_winStart + c.position();
+    const int lo = qMin(anchor, caret);
+    const int hi = qMax(anchor, caret);
+    bool move = m_windowStale;
+    if (!move && m_winStart > 0)
+        move = lo - m_winStart < kEdgeChars || rowIndex(lo) - rowIndex(m_winStart) < kEdgeRows;
+    if (!move && m_winEnd < n)
+        move = m_winEnd - hi < kEdgeChars || rowIndex(m_winEnd) - rowIndex(hi) < kEdgeRows;
+    if (move)
+        placeWindow(anchor, caret, true, false);
 }
 
 // The box shows one row: the caret's.
@@ -568,6 +1026,19 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The document holds only the window: its ends are not the text's.
+    const bool toStart
+        = event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::SelectStartOfDocument);
+    const bool toEnd
+        = event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
+    if ((toStart || toEnd) && (m_winStart > 0 || m_winEnd < m_text.size())) {
+        event->accept();
+        const int target = toStart ? 0 : int(m_text.size());
+        const bool select
+            = event->matches(QKeySequence::SelectStartOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
+        placeWindow(select ? m_winStart + textCursor().anchor() : target, target, false, false);
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -591,6 +1062,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
 void TextBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseReleaseEvent(event);
+    keepWindow();
     if (m_events) {
         const QPointF p = event->position();
         m_events->txtMain_MouseUp(textBoxMaps::buttonValue(event->button()), textBoxMaps::shiftMask(event->modifiers()),
@@ -669,7 +1141,8 @@ void TextBox::insertFromMimeData(const QMimeData* source)
     if (!canInsertFromMimeData(source))
         return;
     const QString before = m_text;
-    const QTextCursor was = textCursor();
+    const int wasAnchor = m_winStart + textCursor().anchor();
+    const int wasCaret = m_winStart + textCursor().position();
     try {
         const QString text = textBoxMaps::withCrLf(source->text());
         if (text.isEmpty())
@@ -682,10 +1155,7 @@ void TextBox::insertFromMimeData(const QMimeData* source)
         if (m_text != before) {
             QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
             replaceRange(0, int(m_text.size()), before, 0);
-            QTextCursor c = textCursor();
-            c.setPosition(was.anchor());
-            c.setPosition(was.position(), QTextCursor::KeepAnchor);
-            setTextCursor(c);
+            placeWindow(wasAnchor, wasCaret, false, false);
         }
         outOfMemory::Report(u"貼り付けできませんでした。"_s);
     }

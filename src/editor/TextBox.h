@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // The handlers that txtMain's events reach; frmMain implements them.
 class TextBoxEvents {
@@ -73,6 +74,14 @@ public:
     // True while an input method is composing text in the box.
     bool isComposing() const { return !m_preedit.isEmpty(); }
 
+    // True when the text holds a CR LF (kept as the text changes, so the
+    // line view need not search a long line after every key).
+    bool hasCrLf() const { return m_crlf > 0; }
+
+    // The part of the text the document holds, [windowStart, windowEnd).
+    int windowStart() const { return m_winStart; }
+    int windowEnd() const { return m_winEnd; }
+
     // The text as shown: a LF becomes a block separator (U+2029, its mark is
     // drawn), each other character the document would take as a line break
     // (CR, U+2028, U+2029, NUL and Qt's frame marks) one visible symbol, so
@@ -102,6 +111,8 @@ protected:
 
 private:
     void replaceRange(int from, int to, const QString& text, int caret);
+    void textEdited(int at, int removed, const QString& inserted);
+    void countAround(int from, int to, int sign);
     void onContentsChange(int from, int removed, int added);
     void noteTyped(int from, int removed, const QString& inserted);
     void onTextChanged();
@@ -113,20 +124,57 @@ private:
     const class QTextLayout* blockRows(const class QTextBlock& block) const;
     void ensureRows() const;
 
+    // The line's rows, broken outside the document (see TextBox.cpp).
+    struct RowKey;
+    struct Chunk {
+        int next;
+        bool complete;
+    };
+    RowKey rowKey() const;
+    bool rowsStale() const;
+    void resetRows() const;
+    Chunk breakChunk(int start, int length, std::vector<int>& out) const;
+    int itemStart(int position) const;
+    void extendRows(int position, int row) const;
+    void rowsEdited(int at, int removed, int added);
+    int rowIndex(int position) const;
+    void placeWindow(int anchor, int caret, bool keepColumn, bool rebuild);
+    void keepWindow();
+
+    // The window: the caret's neighbourhood of rows, which the document holds.
+    int m_winStart = 0;
+    int m_winEnd = 0;
+    bool m_windowStale = false;
+    // Row starts of the whole text, known up to m_rowsEnd.
+    mutable std::vector<int> m_rows;
+    mutable int m_rowsEnd = 0;
+    mutable bool m_rowsComplete = false;
+    mutable std::unique_ptr<RowKey> m_rowKey;
+    // Where Qt's text items began, at the last positions asked (each read
+    // forward from the one before it).
+    struct ItemState {
+        int position;
+        int run;
+        int script;
+    };
+    mutable std::vector<ItemState> m_items;
+    qsizetype m_crlf = 0; // CR LF pairs in the text
+    qsizetype m_longRuns = 0; // words too long to look for a boundary in
+
     std::unique_ptr<LayoutDevice> m_layoutDevice;
     TextBoxEvents* m_events = nullptr;
     float m_left = 0;
     float m_width = 0;
-    QString m_text;           // what the box gives back
-    QString m_display;        // what the document holds
-    QString m_commit;         // an input method's commit, as committed
+    QString m_text; // what the box gives back
+    QString m_display; // what the document holds (the window shown)
+    QString m_commit; // an input method's commit, as committed
     QString m_preedit;
     Edit m_edit;              // what Change reports
     int m_anchorBefore = 0;   // the selection as an event found it
     int m_caretBefore = 0;
     int m_ownEdit = 0;        // the box itself is changing the document
     bool m_normalize = false; // a break reached the document unmapped
-    bool m_dirty = false;     // the text changed since Change was last raised
+    bool m_dirty = false; // the text changed since Change was last raised
     bool m_scrolling = false;
     mutable bool m_rowsKnown = false; // every block is laid out
     mutable bool m_layingOut = false;

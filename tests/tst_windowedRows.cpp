@@ -1,0 +1,356 @@
+// The text box holds only a window of rows around the caret and breaks the
+// rest of the line itself: its rows, the caret after keys and its text must
+// be those of Qt laying the whole line out in a plain box of the same width.
+#include "editor/TextBox.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString repeatedTo(const QString& unit, int size)
+{
+    QString s;
+    while (s.size() < size)
+        s += unit;
+    s.truncate(size);
+    return s;
+}
+
+// Lines longer than the window, each kind of break Qt can take in them.
+QList<QPair<const char*, QString>> longLines()
+{
+    QString words;
+    for (int i = 0; words.size() < 12'000; ++i)
+        words += QString(1 + (i * 7) % 23, QChar(u'a' + i % 26)) + (i % 5 ? u" "_s : u"  "_s);
+    QString longWords; // up to 480 characters: still broken at word boundaries
+    for (int i = 0; longWords.size() < 12'000; ++i)
+        longWords += QString(i % 3 ? 5 + i % 40 : 480 - i % 7, u'w') + u' ';
+    QString breaks; // lone CR and LF, runs of LFs, an empty row at the end
+    for (int i = 0; breaks.size() < 12'000; ++i)
+        breaks += u"piece "_s + QString::number(i) + (i % 4 ? u"\r"_s : u""_s) + QString(1 + i % 3, u'\n')
+            + QString(i % 50, u'z');
+    breaks += u'\n';
+    QString blanks; // long runs of blanks, which hang at the row end
+    for (int i = 0; blanks.size() < 40'000; ++i)
+        blanks += u"word"_s + QString(i % 9 == 0 ? 700 : 1 + i % 4, u' ');
+    return {
+        { "ASCII words", words },
+        { "long words", longWords },
+        { "a word too long for boundaries", repeatedTo(u"x"_s, 3000) + u' ' + words.left(8000) },
+        { "Japanese", repeatedTo(u"日本語の文章を一行に長く書き続けると、表示行に折り返されます。ｶﾀｶﾅ"_s, 12'000) },
+        { "Japanese and ASCII", repeatedTo(u"漢字かな交じり text with words と「括弧」、"_s, 12'000) },
+        { "lone CR and LF", breaks },
+        { "blank runs", blanks },
+        { "outside the BMP", repeatedTo(u"😀 ab😀😀cd "_s, 12'000) },
+    };
+}
+
+// A plain box set up as txtMain, holding the whole line.
+class Reference : public QPlainTextEdit {
+public:
+    explicit Reference(const TextBox& box, QWidget* parent)
+        : QPlainTextEdit(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setViewportMargins(0, 0, 0, 0);
+        document()->setDocumentMargin(0);
+        setUndoRedoEnabled(false);
+        setFont(box.font());
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setWordWrapMode(box.wordWrapMode());
+        resize(box.size());
+        show();
+    }
+
+    void setLine(const QString& text, const TextBox& box)
+    {
+        setWordWrapMode(box.wordWrapMode());
+        QString shown = TextBox::displayText(text);
+        shown.replace(QChar(0x2029), u'\n');
+        setPlainText(shown);
+    }
+
+    QList<int> rows() const
+    {
+        QList<int> starts;
+        for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+            document()->documentLayout()->blockBoundingRect(b);
+            const QTextLayout* layout = b.layout();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                starts << b.position() + layout->lineAt(i).textStart();
+            if (layout->lineCount() == 0)
+                starts << b.position();
+        }
+        return starts;
+    }
+};
+
+QList<int> boxRows(const TextBox& box)
+{
+    QList<int> starts;
+    const int n = box.editRowCount();
+    for (int row = 0; row < n; ++row)
+        starts << box.editRowStart(row);
+    return starts;
+}
+
+// The first row where the two differ, for the failure message.
+QString firstDifference(const QList<int>& got, const QList<int>& want)
+{
+    for (int i = 0; i < qMin(got.size(), want.size()); ++i) {
+        if (got[i] != want[i])
+            return u"row %1: %2 against %3"_s.arg(i).arg(got[i]).arg(want[i]);
+    }
+    return u"%1 rows against %2"_s.arg(got.size()).arg(want.size());
+}
+
+void typeText(QWidget* w, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+} // namespace
+
+class tst_windowedRows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void rowsOfTheWholeLine_data();
+    void rowsOfTheWholeLine();
+    void editsAtTheWindowsEdges_data();
+    void editsAtTheWindowsEdges();
+    void keysMoveAsInTheWholeLine_data();
+    void keysMoveAsInTheWholeLine();
+    void documentEndsAreTheLines();
+
+private:
+    // A box of `columns` 'x' widths, one row high as in the strip.
+    void makeBox(int columns);
+    QWidget* window = nullptr;
+    TextBox* box = nullptr;
+};
+
+void tst_windowedRows::init()
+{
+    window = new QWidget;
+    box = new TextBox(window);
+    QFont f = box->font();
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    f.setKerning(false);
+    box->setFont(f);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    box->setFocus();
+}
+
+void tst_windowedRows::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+void tst_windowedRows::makeBox(int columns)
+{
+    const QFontMetrics fm(box->font());
+    box->resize(fm.horizontalAdvance(QString(columns, u'x')) + 2, fm.height());
+    QCoreApplication::processEvents();
+}
+
+void tst_windowedRows::rowsOfTheWholeLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("columns");
+    for (const auto& [name, text] : longLines()) {
+        for (int columns : { 9, 37, 90 })
+            QTest::addRow("%s, %d columns", name, columns) << text << columns;
+    }
+}
+
+void tst_windowedRows::rowsOfTheWholeLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, columns);
+    makeBox(columns);
+    box->setText(text);
+    box->setSelStart(int(text.size()) / 2);
+    QVERIFY2(box->windowStart() > 0 && box->windowEnd() < text.size(), "the window holds the whole line");
+    Reference ref(*box, window);
+    ref.setLine(text, *box);
+    const QList<int> got = boxRows(*box);
+    const QList<int> want = ref.rows();
+    QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
+}
+
+enum class Edit { Type, TypeBlank, Backspace, Delete, PutLf, DeleteSelection, Paste };
+Q_DECLARE_METATYPE(Edit)
+
+// Edits near the window's ends, where the rows it holds meet the rows
+// broken outside it; each is checked against the whole line laid out anew.
+void tst_windowedRows::editsAtTheWindowsEdges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Edit>("edit");
+    const auto lines = longLines();
+    const struct {
+        const char* name;
+        Edit edit;
+    } edits[] = { { "type", Edit::Type }, { "type a blank", Edit::TypeBlank }, { "Backspace", Edit::Backspace },
+        { "Delete", Edit::Delete }, { "put a LF in", Edit::PutLf }, { "delete a selection", Edit::DeleteSelection },
+        { "paste", Edit::Paste } };
+    for (const auto& [name, text] : lines) {
+        // Qt cuts a run of one script into items of 4096 characters counted
+        // from the run's start, and a row ending at a cut may end elsewhere
+        // (blanks hang up to it, a pair outside the BMP is cut in two): the
+        // box breaks rows from the cuts of the line it was given, and after
+        // an edit keeps those behind it where they were.
+        if (qstrcmp(name, "blank runs") == 0 || qstrcmp(name, "outside the BMP") == 0)
+            continue;
+        for (const auto& e : edits)
+            QTest::addRow("%s, %s", name, e.name) << text << e.edit;
+    }
+}
+
+void tst_windowedRows::editsAtTheWindowsEdges()
+{
+    QFETCH(QString, text);
+    QFETCH(Edit, edit);
+    makeBox(23);
+    box->setText(text);
+    box->setSelStart(int(text.size()) / 2);
+    Reference ref(*box, window);
+    // Distances from the window's end and start, inside and at its edge.
+    for (int d : { 0, 1, 2, 30, 150, 199, 200, 201, 260, 400, 599, 601 }) {
+        for (bool atEnd : { true, false }) {
+            const int at = atEnd ? box->windowEnd() - d : box->windowStart() + d;
+            box->setSelStart(at);
+            const int caret = box->SelStart();
+            QString expected = box->Text();
+            switch (edit) {
+            case Edit::Type:
+                typeText(box, u"q"_s);
+                expected.insert(caret, u'q');
+                break;
+            case Edit::TypeBlank:
+                typeText(box, u" "_s);
+                expected.insert(caret, u' ');
+                break;
+            case Edit::Backspace:
+                QTest::keyClick(box, Qt::Key_Backspace);
+                if (caret > 0)
+                    expected.remove(caret - (expected.at(caret - 1).isLowSurrogate() ? 2 : 1),
+                        expected.at(caret - 1).isLowSurrogate() ? 2 : 1);
+                break;
+            case Edit::Delete:
+                QTest::keyClick(box, Qt::Key_Delete);
+                if (caret < expected.size())
+                    expected.remove(caret, expected.at(caret).isHighSurrogate() ? 2 : 1);
+                break;
+            case Edit::PutLf:
+                box->setSelText(u"\n"_s);
+                expected.insert(caret, u'\n');
+                break;
+            case Edit::DeleteSelection: {
+                QTest::keyClick(box, Qt::Key_Down, Qt::ShiftModifier);
+                QTest::keyClick(box, Qt::Key_Down, Qt::ShiftModifier);
+                const int from = box->SelStart();
+                const int length = int(box->SelText().size());
+                QTest::keyClick(box, Qt::Key_Delete);
+                expected.remove(from, length);
+                break;
+            }
+            case Edit::Paste:
+                box->setSelText(text.mid(100, 2000));
+                expected.insert(caret, text.mid(100, 2000));
+                break;
+            }
+            const QString where = u"%1 characters from the window's %2"_s.arg(d).arg(atEnd ? u"end"_s : u"start"_s);
+            QVERIFY2(box->Text() == expected, qPrintable(where));
+            ref.setLine(expected, *box);
+            const QList<int> got = boxRows(*box);
+            const QList<int> want = ref.rows();
+            QVERIFY2(got == want, qPrintable(where + u", "_s + firstDifference(got, want)));
+        }
+    }
+}
+
+void tst_windowedRows::keysMoveAsInTheWholeLine_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const auto& [name, text] : longLines()) {
+        // The document lays the window out with Qt's item cuts counted from
+        // the window's start; rows ending in blanks across such a cut differ.
+        if (qstrcmp(name, "blank runs") != 0)
+            QTest::addRow("%s", name) << text;
+    }
+}
+
+// Up and Down keep the column across the window's moves; Home, End, Left,
+// Right and Page keys land where the whole line's box puts them.
+void tst_windowedRows::keysMoveAsInTheWholeLine()
+{
+    QFETCH(QString, text);
+    makeBox(31);
+    box->setText(text);
+    Reference ref(*box, window);
+    ref.setLine(text, *box);
+    const auto both = [&](Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(box, key, mods);
+        QTest::keyClick(&ref, key, mods);
+    };
+    box->setSelStart(7);
+    QTextCursor c = ref.textCursor();
+    c.setPosition(7);
+    ref.setTextCursor(c);
+    const struct {
+        Qt::Key key;
+        int times;
+        Qt::KeyboardModifiers mods;
+    } steps[] = { { Qt::Key_Down, 300, {} }, { Qt::Key_End, 1, {} }, { Qt::Key_Up, 120, {} }, { Qt::Key_Home, 1, {} },
+        { Qt::Key_Right, 900, {} }, { Qt::Key_Down, 40, Qt::ShiftModifier }, { Qt::Key_Left, 1, {} },
+        { Qt::Key_PageDown, 60, {} }, { Qt::Key_Up, 200, {} }, { Qt::Key_Left, 700, {} } };
+    int step = 0;
+    for (const auto& s : steps) {
+        for (int i = 0; i < s.times; ++i) {
+            both(s.key, s.mods);
+            const QTextCursor r = ref.textCursor();
+            const QString where = u"step %1, key %2"_s.arg(step).arg(i);
+            QVERIFY2(box->SelStart() == r.selectionStart(),
+                qPrintable(where + u": %1 against %2"_s.arg(box->SelStart()).arg(r.selectionStart())));
+            QVERIFY2(box->SelText().size() == r.selectionEnd() - r.selectionStart(), qPrintable(where));
+            QVERIFY2(box->editCaret() == r.position(), qPrintable(where));
+        }
+        ++step;
+    }
+    QCOMPARE(box->Text(), text);
+}
+
+// Ctrl+End and Ctrl+Home go to the line's ends, not the window's.
+void tst_windowedRows::documentEndsAreTheLines()
+{
+    makeBox(20);
+    const QString text = longLines().first().second;
+    box->setText(text);
+    box->setSelStart(5000);
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(box->SelStart(), int(text.size()));
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(box->SelStart(), 0);
+    QCOMPARE(box->SelText(), text);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(box->SelText(), QString());
+    QCOMPARE(box->SelStart(), 0);
+    QCOMPARE(box->Text(), text);
+}
+
+QTEST_MAIN(tst_windowedRows)
+#include "tst_windowedRows.moc"
