@@ -7,6 +7,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlPublic.h"
 #include "core/recoveryJournal.h"
+#include "stripBench.h"
 #include "window/frmMain.h"
 
 #include <benchmark/benchmark.h>
@@ -132,16 +133,7 @@ int main(int argc, char** argv)
     // The journal goes to a state folder of the run's own.
     qputenv("XDG_STATE_HOME", g_dir->filePath(u"state"_s).toUtf8());
     qputenv("XDG_CONFIG_HOME", g_dir->filePath(u"config"_s).toUtf8());
-    QApplication app(argc, argv);
-    g_form = std::make_unique<frmMain>();
-    g_form->show();
-    g_form->txtMain->setFocus();
-    QCoreApplication::processEvents();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_form.reset();
+    const int status = runStripBenchmarks(argc, argv, g_form);
     g_dir.reset();
-    return 0;
+    return status;
 }

@@ -3,6 +3,7 @@
 // line of 10,000 characters. Each figure is one key press, its handling and
 // the repaint it causes.
 #include "core/mdlPublic.h"
+#include "stripBench.h"
 #include "window/frmMain.h"
 
 #include <benchmark/benchmark.h>
@@ -267,16 +268,5 @@ BENCHMARK(BM_PasteLinesAtFirstLine)->Unit(benchmark::kMillisecond)->Iterations(3
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    g_form = std::make_unique<frmMain>();
-    g_form->show();
-    g_form->txtMain->setFocus();
-    QCoreApplication::processEvents();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_form.reset();
-    return 0;
+    return runStripBenchmarks(argc, argv, g_form);
 }

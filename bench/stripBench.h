@@ -1,0 +1,27 @@
+// The main of the benchmarks that drive a shown strip (offscreen): the
+// application, the strip with the keyboard focus, then every benchmark.
+#pragma once
+
+#include "window/frmMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <memory>
+
+inline int runStripBenchmarks(int argc, char** argv, std::unique_ptr<frmMain>& form)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    form = std::make_unique<frmMain>();
+    form->show();
+    form->txtMain->setFocus();
+    QCoreApplication::processEvents();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    form.reset();
+    return 0;
+}
