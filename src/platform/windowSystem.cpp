@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
+#include <QList>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
@@ -175,26 +176,34 @@ xcb_connection_t* xcbConnection()
     return x11->connection();
 }
 
-bool windowManagerNamesActiveWindow()
+// The 32-bit values of a property of the root window, at most `most` of
+// them; none off X11 or when the property is not there in that type.
+QList<quint32> rootProperty(const char* name, xcb_atom_t type, quint32 most)
 {
     xcb_connection_t* c = xcbConnection();
     if (!c)
-        return false;
+        return {};
     const XcbCalls& x = xcbCalls();
-    static const xcb_atom_t active = internAtom(x, c, "_NET_ACTIVE_WINDOW");
-    if (active == XCB_ATOM_NONE)
-        return false;
+    const xcb_atom_t property = internAtom(x, c, name);
+    if (property == XCB_ATOM_NONE)
+        return {};
     const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;
     xcb_get_property_reply_t* reply
-        = x.get_property_reply(c, x.get_property(c, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    bool named = false;
-    if (reply && x.get_property_value_length(reply) >= 4) {
-        xcb_window_t id = 0;
-        std::memcpy(&id, x.get_property_value(reply), sizeof id);
-        named = id != XCB_WINDOW_NONE;
+        = x.get_property_reply(c, x.get_property(c, 0, root, property, type, 0, most), nullptr);
+    QList<quint32> values;
+    if (reply && reply->format == 32) {
+        values.resize(x.get_property_value_length(reply) / 4);
+        if (!values.isEmpty())
+            std::memcpy(values.data(), x.get_property_value(reply), size_t(values.size()) * 4);
     }
     std::free(reply);
-    return named;
+    return values;
+}
+
+bool windowManagerNamesActiveWindow()
+{
+    const QList<quint32> active = rootProperty("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
+    return !active.isEmpty() && active.first() != XCB_WINDOW_NONE;
 }
 
 // An X server that is a Wayland compositor's XWayland names its outputs
@@ -227,20 +236,7 @@ bool windowManagerSupports(const char* name)
     xcb_connection_t* c = xcbConnection();
     if (!c)
         return false;
-    const XcbCalls& x = xcbCalls();
-    const xcb_atom_t supported = internAtom(x, c, "_NET_SUPPORTED");
-    const xcb_atom_t wanted = internAtom(x, c, name);
-    const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;
-    xcb_get_property_reply_t* reply
-        = x.get_property_reply(c, x.get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
-    bool found = false;
-    if (reply && reply->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(x.get_property_value(reply));
-        const int count = x.get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
-    }
-    std::free(reply);
-    return found;
+    return rootProperty("_NET_SUPPORTED", XCB_ATOM_ATOM, 4096).contains(internAtom(xcbCalls(), c, name));
 }
 
 } // namespace
