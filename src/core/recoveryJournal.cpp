@@ -370,10 +370,7 @@ bool OfferLeftBehind()
             file->remove();
             continue;
         }
-        const int answer = documentDialogs::MessageBox(
-            shownName(c.header.path) + u" の保存されていない変更が残っています。復元しますか？"_s,
-            platform::MB_YESNO | platform::MB_ICONQUESTION);
-        if (answer != platform::IDYES) {
+        if (!AskToRestore(shownName(c.header.path))) {
             file->remove();
             continue;
         }
@@ -384,24 +381,37 @@ bool OfferLeftBehind()
         g.file = file;
         g.written = c.whole;
         g.started = true;
-        vntLines = std::move(lines);
-        udtTextForm = form;
-        SetFileName(c.header.path);
-        if (c.header.hasIdentity)
-            knownFile = KnownFile { c.header.path, c.header.identity };
-        else
-            knownFile.reset();
         const editHistory::Place at = c.edits.isEmpty() ? editHistory::Place() : c.edits.last().after;
-        intLine = qBound(0, at.line, int(vntLines.size()) - 1);
-        editHistory::Reset(false);
-        ShowLineNumber();
-        ShowLine(vntLines[intLine]);
+        std::optional<KnownFile> known;
+        if (c.header.hasIdentity)
+            known = KnownFile { c.header.path, c.header.identity };
+        TakeRecovered(std::move(lines), form, c.header.path, known, at.line);
         if (DocumentView* view = DocumentView::installed())
             view->ShowSelection(at.anchor, at.caret);
-        blnChanged = kTrue;
         return true;
     }
     return false;
+}
+
+bool AskToRestore(const QString& shownName)
+{
+    return documentDialogs::MessageBox(shownName + u" の保存されていない変更が残っています。復元しますか？"_s,
+               platform::MB_YESNO | platform::MB_ICONQUESTION)
+        == platform::IDYES;
+}
+
+void TakeRecovered(
+    LineArray lines, const TextForm& form, const QString& path, std::optional<KnownFile> known, int line)
+{
+    vntLines = std::move(lines);
+    udtTextForm = form;
+    SetFileName(path);
+    knownFile = std::move(known);
+    intLine = qBound(0, line, int(vntLines.size()) - 1);
+    editHistory::Reset(false);
+    ShowLineNumber();
+    ShowLine(vntLines[intLine]);
+    blnChanged = kTrue;
 }
 
 QString Path()

@@ -6,6 +6,9 @@
 #pragma once
 
 #include "core/editHistory.h"
+#include "core/mdlPublic.h"
+
+#include <optional>
 
 namespace recoveryJournal {
 
@@ -21,6 +24,14 @@ void Remove();
 // text as the changed document (the journal stays until that is saved), No
 // removes it. True when one was taken.
 bool OfferLeftBehind();
+
+// What is left of unsaved text (a journal, a save's backup) is offered back
+// with one question: true when the user takes it.
+bool AskToRestore(const QString& shownName);
+// Recovered text becomes the document: shown at line, changed, not saved,
+// with a fresh history.
+void TakeRecovered(LineArray lines, const TextForm& form, const QString& path,
+    std::optional<mdlPublic::KnownFile> known, int line);
 
 // The journal's file ("" while nothing is written), for tests.
 QString Path();

@@ -1,10 +1,8 @@
 // Offering back what a save that did not finish left in the state folder.
 #include "core/documentDialogs.h"
-#include "core/editHistory.h"
 #include "core/mdlFunction.h"
 #include "core/recoveryJournal.h"
 #include "platform/base/fileReplace.h"
-#include "platform/base/messageBoxStyle.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +22,7 @@ void OfferSaveBackups()
                 QFile::remove(backup.backupFile);
             continue;
         }
-        const int answer = documentDialogs::MessageBox(backup.target + u" の保存されていない変更が残っています。復元しますか？"_s,
-            platform::MB_YESNO | platform::MB_ICONQUESTION);
-        if (answer != platform::IDYES) {
+        if (!recoveryJournal::AskToRestore(backup.target)) {
             QFile::remove(backup.backupFile);
             continue;
         }
@@ -36,19 +32,11 @@ void OfferSaveBackups()
             continue;
         // The backup stays until the text is saved, so another kill loses
         // nothing either.
-        vntLines = std::move(lines);
-        udtTextForm = form;
-        SetFileName(backup.target);
         // The file on disk is the cut one; writing over it is the point.
+        std::optional<KnownFile> known;
         if (const auto now = platform::fileIdentity(backup.target))
-            knownFile = KnownFile { backup.target, *now };
-        else
-            knownFile.reset();
-        intLine = 0;
-        ShowLineNumber();
-        ShowLine(vntLines[0]);
-        blnChanged = kTrue;
-        editHistory::Reset(false);
+            known = KnownFile { backup.target, *now };
+        recoveryJournal::TakeRecovered(std::move(lines), form, backup.target, known, 0);
         recoveryJournal::Remove();
         return; // one document at a time; the others wait for the next start
     }
