@@ -50,10 +50,7 @@ public:
 
     void select(int anchor, int position)
     {
-        QTextCursor c = box->textCursor();
-        c.setPosition(anchor);
-        c.setPosition(position, QTextCursor::KeepAnchor);
-        box->setTextCursor(c);
+        box->setSelection(anchor, position);
     }
 
     // The document as the user sees it: the store with the box's live text.

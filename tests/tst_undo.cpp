@@ -23,10 +23,11 @@ namespace {
 // a selection) and, with the star, the document changed.
 QString state(const Strip& s)
 {
-    const QTextCursor c = s.box->textCursor();
-    QString place = QString::number(c.position());
-    if (c.anchor() != c.position())
-        place = QString::number(c.anchor()) + u'-' + place;
+    const int anchor = s.box->selectionAnchor();
+    const int caret = s.box->caretPosition();
+    QString place = QString::number(caret);
+    if (anchor != caret)
+        place = QString::number(anchor) + u'-' + place;
     return s.document().join(u'|') + u" @"_s + QString::number(intLine) + u':' + place
         + (blnChanged != kFalse ? u" *"_s : QString());
 }
@@ -129,6 +130,16 @@ void tst_undo::steps_data()
         << QStringList { u"ab"_s } << 0 << 2
         << QStringList { u"type:c => abc @0:3 *"_s, u"save => abc @0:3"_s, u"type:d => abcd @0:4 *"_s,
                u"z => abc @0:3"_s, u"z => ab @0:2 *"_s, u"y => abc @0:3"_s };
+    // Far beyond the rows the box holds: every place is the whole line's.
+    const QString x(5'000, u'x');
+    const QString ab = x.left(4'000) + u"ab"_s + x.mid(4'000);
+    QTest::newRow("places in a long line")
+        << QStringList { x } << 0 << 4'000
+        << QStringList { u"type:ab => "_s + ab + u" @0:4002 *"_s, u"z => "_s + x + u" @0:4000"_s,
+               u"y => "_s + ab + u" @0:4002 *"_s, u"z => "_s + x + u" @0:4000"_s,
+               u"sel:4600-4500 => "_s + x + u" @0:4600-4500"_s,
+               u"type:Q => "_s + x.left(4'500) + u'Q' + x.mid(4'600) + u" @0:4501 *"_s,
+               u"z => "_s + x + u" @0:4600-4500"_s };
     QTest::newRow("a new edit after an undo leaves nothing to redo")
         << QStringList { u"ab"_s } << 0 << 2
         << QStringList { u"type:c => abc @0:3 *"_s, u"z => ab @0:2"_s, u"type:d => abd @0:3 *"_s, u"y => abd @0:3 *"_s,

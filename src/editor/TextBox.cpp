@@ -288,13 +288,30 @@ int TextBox::SelStart() const
 
 void TextBox::setSelStart(int position)
 {
-    position = qBound(0, position, int(m_text.size()));
-    if (position < m_winStart || position > m_winEnd) {
-        placeWindow(position, position, false, false);
+    setSelection(position, position);
+}
+
+int TextBox::selectionAnchor() const
+{
+    return m_winStart + textCursor().anchor();
+}
+
+int TextBox::caretPosition() const
+{
+    return m_winStart + textCursor().position();
+}
+
+void TextBox::setSelection(int anchor, int caret)
+{
+    anchor = qBound(0, anchor, int(m_text.size()));
+    caret = qBound(0, caret, int(m_text.size()));
+    if (qMin(anchor, caret) < m_winStart || qMax(anchor, caret) > m_winEnd) {
+        placeWindow(anchor, caret, false, false);
         return;
     }
     QTextCursor c = textCursor();
-    c.setPosition(position - m_winStart);
+    c.setPosition(anchor - m_winStart);
+    c.setPosition(caret - m_winStart, QTextCursor::KeepAnchor);
     setTextCursor(c);
     keepWindow();
 }
@@ -335,6 +352,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
             changed = text != m_text;
             m_text = text;
             m_items.clear();
+            m_lastItem = {};
             m_crlf = crLfCount(m_text);
             m_longRuns = longWordsAround(m_text, 0, int(m_text.size()));
             resetRows();
@@ -355,7 +373,11 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
 void TextBox::textEdited(int at, int removed, const QString& inserted)
 {
     // Item starts read at or after the edit no longer hold.
-    std::erase_if(m_items, [at](const ItemState& known) { return known.position >= at; });
+    m_items.erase(std::lower_bound(m_items.begin(), m_items.end(), at,
+                      [](const ItemState& known, int p) { return known.position < p; }),
+        m_items.end());
+    if (m_lastItem.position >= at)
+        m_lastItem = {};
     countAround(at, at + removed, -1);
     // Room to grow, so that keys in a long line do not copy it each time.
     const qsizetype grown = m_text.size() + inserted.size() - removed;
@@ -606,7 +628,7 @@ int TextBox::editSelectionStart() const
 
 int TextBox::editCaret() const
 {
-    return m_winStart + textCursor().position();
+    return caretPosition();
 }
 
 // What the rows depend on besides the text: the width and options the
@@ -658,20 +680,33 @@ void TextBox::resetRows() const
 // they fall in the whole line. The run is followed forward from the last
 // position asked, so breaking a line from its start reads it once.
 constexpr int kMaxItem = 4096;
+// How far apart the states of that reading are kept.
+constexpr int kItemCheckpoint = 1024;
 
 int TextBox::itemStart(int position) const
 {
-    // The last state read at or before the position.
+    // The last state known at or before the position: a checkpoint, or the
+    // position asked last.
     ItemState from { 0, 0, QChar::Script_Common };
-    for (const ItemState& known : m_items) {
-        if (known.position <= position && known.position >= from.position)
-            from = known;
-    }
+    const auto after = std::upper_bound(m_items.begin(), m_items.end(), position,
+        [](int p, const ItemState& known) { return p < known.position; });
+    if (after != m_items.begin())
+        from = *(after - 1);
+    if (m_lastItem.position <= position && m_lastItem.position > from.position)
+        from = m_lastItem;
     int run = from.run;
     int script = from.script;
     const QChar* t = m_text.constData();
     const int n = int(m_text.size());
+    // Checkpoints passed on the way, so that a later read, or one after an
+    // edit far into the line, starts near its position.
+    std::vector<ItemState> passed;
+    int checkpoint = (from.position / kItemCheckpoint + 1) * kItemCheckpoint;
     for (int i = from.position; i < position;) {
+        if (i >= checkpoint) {
+            passed.push_back({ i, run, script });
+            checkpoint = (i / kItemCheckpoint + 1) * kItemCheckpoint;
+        }
         char32_t c = t[i].unicode();
         int units = 1;
         if (QChar::isHighSurrogate(c) && i + 1 < n && t[i + 1].isLowSurrogate()) {
@@ -700,9 +735,12 @@ int TextBox::itemStart(int position) const
             break;
         }
     }
-    if (m_items.size() >= 8)
-        m_items.erase(m_items.begin());
-    m_items.push_back({ position, run, script });
+    if (!passed.empty()) {
+        const auto at = std::upper_bound(m_items.begin(), m_items.end(), passed.front().position,
+            [](int p, const ItemState& known) { return p < known.position; });
+        m_items.insert(at, passed.begin(), passed.end());
+    }
+    m_lastItem = { position, run, script };
     return run + (position - run) / kMaxItem * kMaxItem;
 }
 

@@ -41,6 +41,13 @@ public:
     int SelStart() const;
     void setSelStart(int position);
     QString SelText() const;
+    // The selection's two ends in the whole text (the document holds only
+    // the window): where it was started, and the caret.
+    int selectionAnchor() const;
+    int caretPosition() const;
+    // Selects from anchor to caret (both bounded by the text), moving the
+    // window when they are outside it.
+    void setSelection(int anchor, int caret);
     // Replaces the selection ("" deletes it); the caret follows the new text.
     void setSelText(const QString& text);
 
@@ -150,14 +157,16 @@ private:
     mutable int m_rowsEnd = 0;
     mutable bool m_rowsComplete = false;
     mutable std::unique_ptr<RowKey> m_rowKey;
-    // Where Qt's text items began, at the last positions asked (each read
-    // forward from the one before it).
+    // Where Qt's text items began: read forward from the nearest state known
+    // before the position asked, kept every so many characters (in order)
+    // and at the position asked last.
     struct ItemState {
-        int position;
-        int run;
-        int script;
+        int position = 0;
+        int run = 0;
+        int script = QChar::Script_Common;
     };
     mutable std::vector<ItemState> m_items;
+    mutable ItemState m_lastItem;
     qsizetype m_crlf = 0; // CR LF pairs in the text
     qsizetype m_longRuns = 0; // words too long to look for a boundary in
 

@@ -7,7 +7,6 @@
 #include "editor/lineEditor.h"
 
 #include <QScopedValueRollback>
-#include <QTextCursor>
 
 #include <new>
 
@@ -39,17 +38,12 @@ void LineEditor::ShowLineNumber()
 
 void LineEditor::ShowSelection(int anchor, int caret)
 {
-    const int end = int(txtMain->Text().size());
-    QTextCursor c = txtMain->textCursor();
-    c.setPosition(qBound(0, anchor, end));
-    c.setPosition(qBound(0, caret, end), QTextCursor::KeepAnchor);
-    txtMain->setTextCursor(c);
+    txtMain->setSelection(anchor, caret);
 }
 
 editHistory::Place LineEditor::here() const
 {
-    const QTextCursor c = txtMain->textCursor();
-    return { mdlPublic::intLine, c.anchor(), c.position() };
+    return { mdlPublic::intLine, txtMain->selectionAnchor(), txtMain->caretPosition() };
 }
 
 void LineEditor::txtMain_Undo(bool redo)

@@ -36,8 +36,8 @@ bool LineEditor::KeepDocument(const QString& what, const std::function<void()>& 
             was.lines[i] = vntLines[at];
     }
     was.text = txtMain->Text();
-    was.anchor = txtMain->textCursor().anchor();
-    was.position = txtMain->textCursor().position();
+    was.anchor = txtMain->selectionAnchor();
+    was.position = txtMain->caretPosition();
     was.changed = blnChanged;
     try {
         edit();
@@ -61,10 +61,7 @@ bool LineEditor::KeepDocument(const QString& what, const std::function<void()>& 
         intLine = was.line;
         if (txtMain->Text() != was.text)
             ShowLine(was.text);
-        QTextCursor c = txtMain->textCursor();
-        c.setPosition(was.anchor);
-        c.setPosition(was.position, QTextCursor::KeepAnchor);
-        txtMain->setTextCursor(c);
+        txtMain->setSelection(was.anchor, was.position);
         blnChanged = was.changed;
     } catch (const std::bad_alloc&) {
         outOfMemory::DocumentTorn();
