@@ -3,6 +3,7 @@
 #include "editor/textBoxMaps.h"
 
 #include "core/outOfMemory.h"
+#include "platform/base/cp932.h"
 #include "platform/memory.h"
 #include "platform/twips.h"
 
@@ -117,13 +118,16 @@ qsizetype crLfCount(const QString& text)
 // Rows outside the document are broken by laying the line out in pieces
 // from a known row start. A row is taken from a piece only when the piece
 // runs on far enough after it that the cut cannot have changed it: Qt decides
-// a row from its characters, the word that did not fit (at most kLongestWord
-// long, else the box wraps anywhere) and a few characters after that.
-constexpr int kLookahead = kLongestWord + 100;
+// a row from its characters, the word that did not fit (the one the next row
+// starts with: at most kLongestWord long, else the box wraps anywhere) and
+// kContext characters after that.
+constexpr int kContext = 100;
 // Characters laid out at a time when more rows are needed.
 constexpr int kChunk = 2048;
-// After an edit: enough for the rows around it.
-constexpr int kEditChunk = kLookahead + 256;
+// After an edit: the rows around it, and the rows after it only as far as
+// kEditReach beyond the edit and the window (the rest is broken when asked).
+constexpr int kEditChunk = 384;
+constexpr int kEditReach = 384;
 
 // The window the document holds: at least kWindowRows rows and kWindowChars
 // characters each side of the caret (or selection), at most kWindowRowsMax
@@ -353,6 +357,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
             m_text = text;
             m_items.clear();
             m_lastItem = {};
+            m_byteMarks.clear();
             m_crlf = crLfCount(m_text);
             m_longRuns = longWordsAround(m_text, 0, int(m_text.size()));
             resetRows();
@@ -378,6 +383,9 @@ void TextBox::textEdited(int at, int removed, const QString& inserted)
         m_items.end());
     if (m_lastItem.position >= at)
         m_lastItem = {};
+    m_byteMarks.erase(std::upper_bound(m_byteMarks.begin(), m_byteMarks.end(), at,
+                          [](int p, const ByteMark& m) { return p < m.position; }),
+        m_byteMarks.end());
     countAround(at, at + removed, -1);
     // Room to grow, so that keys in a long line do not copy it each time.
     const qsizetype grown = m_text.size() + inserted.size() - removed;
@@ -621,6 +629,63 @@ int TextBox::editRowStart(int row) const
     return m_rows[row];
 }
 
+int TextBox::editRowOf(int pos) const
+{
+    return rowIndex(pos);
+}
+
+bool TextBox::editHasRow(int row) const
+{
+    if (row < 0)
+        return false;
+    extendRows(0, row);
+    return row == 0 || row < int(m_rows.size());
+}
+
+// Row offsets are asked in CP932 bytes: the bytes before every kByteMark
+// characters are kept (from the start up to where they were needed, and
+// before the last edit), so that a query in a long line converts no more
+// than that many characters.
+constexpr int kByteMark = 4096;
+
+void TextBox::extendByteMarks(int position) const
+{
+    if (m_byteMarks.empty())
+        m_byteMarks.push_back({ 0, 0 });
+    const int n = int(m_text.size());
+    const int reach = qMin(position, n);
+    while (m_byteMarks.back().position + kByteMark <= reach) {
+        const ByteMark last = m_byteMarks.back();
+        int next = last.position + kByteMark;
+        if (next < n && m_text.at(next - 1).isHighSurrogate() && m_text.at(next).isLowSurrogate())
+            ++next; // a pair is never parted
+        m_byteMarks.push_back(
+            { next, last.bytes + platform::cp932Length(QStringView(m_text).mid(last.position, next - last.position)) });
+    }
+}
+
+qsizetype TextBox::editBytesBefore(int pos) const
+{
+    pos = qBound(0, pos, int(m_text.size()));
+    extendByteMarks(pos);
+    const auto it = std::upper_bound(m_byteMarks.begin(), m_byteMarks.end(), pos, [](int p, const ByteMark& m) {
+        return p < m.position;
+    }) - 1;
+    return it->bytes + platform::cp932Length(QStringView(m_text).mid(it->position, pos - it->position));
+}
+
+int TextBox::editCharAtByte(qsizetype offset) const
+{
+    extendByteMarks(0);
+    const int n = int(m_text.size());
+    while (m_byteMarks.back().bytes < offset && m_byteMarks.back().position + kByteMark <= n)
+        extendByteMarks(m_byteMarks.back().position + kByteMark);
+    const auto it = std::upper_bound(m_byteMarks.begin(), m_byteMarks.end(), offset,
+                        [](qsizetype b, const ByteMark& m) { return b < m.bytes; })
+        - 1;
+    return platform::charactersInCp932Bytes(m_text, offset, it->position, it->bytes);
+}
+
 int TextBox::editSelectionStart() const
 {
     return m_winStart + textCursor().selectionStart();
@@ -688,8 +753,8 @@ int TextBox::itemStart(int position) const
     // The last state known at or before the position: a checkpoint, or the
     // position asked last.
     ItemState from { 0, 0, QChar::Script_Common };
-    const auto after = std::upper_bound(m_items.begin(), m_items.end(), position,
-        [](int p, const ItemState& known) { return p < known.position; });
+    const auto after = std::upper_bound(
+        m_items.begin(), m_items.end(), position, [](int p, const ItemState& known) { return p < known.position; });
     if (after != m_items.begin())
         from = *(after - 1);
     if (m_lastItem.position <= position && m_lastItem.position > from.position)
@@ -753,7 +818,7 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
         out.push_back(start); // the empty row after a final LF, or of no text
         return { n, true };
     }
-    for (qint64 span = qMax(length, kChunk);; span *= 2) {
+    for (qint64 span = length;; span *= 2) {
         int end = int(qMin<qint64>(n, start + span));
         const qsizetype lf = QStringView(m_text).mid(start, end - start).indexOf(u'\n');
         const bool whole = lf >= 0 || end == n;
@@ -800,9 +865,18 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
             out.insert(out.end(), starts.begin(), starts.end());
             return lf >= 0 ? Chunk { end + 1, false } : Chunk { n, true };
         }
-        const int limit = end - kLookahead;
+        const bool anywhere = document()->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere;
         int taken = 0;
-        for (size_t i = 0; i + 1 < starts.size() && starts[i + 1] <= limit; ++i) {
+        for (size_t i = 0; i + 1 < starts.size(); ++i) {
+            // The end of the word the next row starts with.
+            int word = starts[i + 1];
+            if (!anywhere) {
+                const int longest = qMin(end, word + kLongestWord + 1);
+                while (word < longest && !endsWord(m_text.at(word)))
+                    ++word;
+            }
+            if (word + kContext > end)
+                break;
             out.push_back(starts[i]);
             taken = starts[i + 1];
         }
@@ -877,7 +951,10 @@ void TextBox::rowsEdited(int at, int removed, int added)
             return;
         }
         next = c.next;
-        if (c.complete || (!oldComplete && next >= oldEnd + delta)) {
+        // Without a row in step with the old ones yet (text of one width
+        // moves every row after an edit), the rows beyond are left unknown.
+        const bool farEnough = next >= qMax(editEnd, m_winEnd) + kEditReach;
+        if (c.complete || (!oldComplete && next >= oldEnd + delta) || farEnough) {
             rows.resize(size_t(k));
             rows.insert(rows.end(), fresh.begin(), fresh.end());
             m_rowsEnd = next;

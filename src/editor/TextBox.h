@@ -101,6 +101,10 @@ public:
     int editRowStart(int row) const override;
     int editSelectionStart() const override;
     int editCaret() const override;
+    int editRowOf(int pos) const override;
+    bool editHasRow(int row) const override;
+    qsizetype editBytesBefore(int pos) const override;
+    int editCharAtByte(qsizetype offset) const override;
 
 protected:
     bool event(QEvent* event) override;
@@ -167,6 +171,12 @@ private:
     };
     mutable std::vector<ItemState> m_items;
     mutable ItemState m_lastItem;
+    struct ByteMark {
+        int position;
+        qsizetype bytes; // in CP932, before the position
+    };
+    mutable std::vector<ByteMark> m_byteMarks;
+    void extendByteMarks(int position) const;
     qsizetype m_crlf = 0; // CR LF pairs in the text
     qsizetype m_longRuns = 0; // words too long to look for a boundary in
 
@@ -178,10 +188,10 @@ private:
     QString m_display; // what the document holds (the window shown)
     QString m_commit; // an input method's commit, as committed
     QString m_preedit;
-    Edit m_edit;              // what Change reports
-    int m_anchorBefore = 0;   // the selection as an event found it
+    Edit m_edit; // what Change reports
+    int m_anchorBefore = 0; // the selection as an event found it
     int m_caretBefore = 0;
-    int m_ownEdit = 0;        // the box itself is changing the document
+    int m_ownEdit = 0; // the box itself is changing the document
     bool m_normalize = false; // a break reached the document unmapped
     bool m_dirty = false; // the text changed since Change was last raised
     bool m_scrolling = false;

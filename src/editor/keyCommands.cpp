@@ -135,7 +135,9 @@ void LineEditor::RowDown(int& KeyCode, bool ctrl)
     const int last = int(vntLines.size()) - 1;
     TextBox* box = txtMain;
     const int r = CaretRow();
-    const int n = RowCount();
+    // Only whether a row follows the caret's: a long line's rows after it
+    // are not broken for the answer.
+    const int n = RowCount(r + 1);
     if ((r == n || ctrl) && intLine < last) {
         KeyCode = 0;
         const int col = CaretColumn();

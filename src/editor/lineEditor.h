@@ -34,6 +34,8 @@ public:
 
     // Row geometry of the current text (editor/rowGeometry.cpp).
     int RowCount() const;
+    // The same, counted no further than atMost (which it then returns).
+    int RowCount(int atMost) const;
     int CaretRow() const;
     int RowStart(int row) const;
     int CaretColumn() const;

@@ -1,7 +1,6 @@
 // Display rows of the wrapped current line, asked of the edit control: row
 // offsets come in bytes of the CP932 form and are turned into characters.
 #include "editor/lineEditor.h"
-#include "platform/base/cp932.h"
 #include "platform/editControl.h"
 
 using platform::EM_GETLINECOUNT;
@@ -9,29 +8,17 @@ using platform::EM_LINEFROMCHAR;
 using platform::EM_LINEINDEX;
 using platform::SendMessageA;
 
-namespace {
-
-// The number of characters (UTF-16 code units) whose CP932 form is the first
-// `bytes` bytes of the text's. A row never starts inside a character, so this
-// is converting those bytes back; walking the text keeps it exact also for
-// characters CP932 writes as "?".
-int charactersInBytes(const QString& text, qsizetype bytes)
-{
-    qsizetype taken = 0;
-    int i = 0;
-    while (i < text.size() && taken < bytes) {
-        const int units = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        taken += platform::cp932Length(QStringView(text).mid(i, units));
-        i += units;
-    }
-    return i;
-}
-
-} // namespace
-
 int LineEditor::RowCount() const
 {
     return int(SendMessageA(txtMain->hWnd(), EM_GETLINECOUNT, 0, 0));
+}
+
+int LineEditor::RowCount(int atMost) const
+{
+    // A row at atMost - 1 is known without breaking the rows after it.
+    if (atMost > 0 && SendMessageA(txtMain->hWnd(), EM_LINEINDEX, atMost - 1, 0) >= 0)
+        return atMost;
+    return RowCount();
 }
 
 int LineEditor::CaretRow() const
@@ -48,7 +35,10 @@ int LineEditor::RowStart(int row) const
         row = CaretRow();
     const int i = row - 1;
     const qintptr o = SendMessageA(txtMain->hWnd(), EM_LINEINDEX, i, 0);
-    return charactersInBytes(txtMain->Text(), qMax<qintptr>(0, o));
+    // A row never starts inside a character, so this is converting those
+    // bytes back; walking the text keeps it exact also for characters CP932
+    // writes as "?".
+    return txtMain->editCharAtByte(qMax<qintptr>(0, o));
 }
 
 int LineEditor::CaretColumn() const

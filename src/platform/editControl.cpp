@@ -2,20 +2,20 @@
 
 #include "platform/base/cp932.h"
 
-namespace platform {
+#include <climits>
 
-namespace {
+namespace platform {
 
 // The display row that holds the character at pos: the last row starting at
 // or before it. Rows start in order, so a long line's hundreds of rows are
 // searched, not walked.
-int rowOf(const EditControl& box, int pos)
+int EditControl::editRowOf(int pos) const
 {
     int low = 0;
-    int high = qMax(1, box.editRowCount()) - 1;
+    int high = qMax(1, editRowCount()) - 1;
     while (low < high) {
         const int mid = low + (high - low + 1) / 2;
-        if (box.editRowStart(mid) <= pos)
+        if (editRowStart(mid) <= pos)
             low = mid;
         else
             high = mid - 1;
@@ -23,25 +23,34 @@ int rowOf(const EditControl& box, int pos)
     return low;
 }
 
-qsizetype bytesBefore(const QString& text, int pos)
+bool EditControl::editHasRow(int row) const
 {
+    return row >= 0 && row < qMax(1, editRowCount());
+}
+
+qsizetype EditControl::editBytesBefore(int pos) const
+{
+    const QString text = editText();
     return cp932Length(QStringView(text).left(qBound(0, pos, int(text.size()))));
 }
 
-// The character at a byte offset of the CP932 form (the end when beyond it).
-int charAtByte(const QString& text, qsizetype offset)
+int EditControl::editCharAtByte(qsizetype offset) const
 {
-    qsizetype bytes = 0;
-    int i = 0;
-    while (i < text.size() && bytes < offset) {
-        const int units = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
-        bytes += cp932Length(QStringView(text).mid(i, units));
+    return charactersInCp932Bytes(editText(), offset);
+}
+
+int charactersInCp932Bytes(QStringView text, qsizetype bytes, int from, qsizetype bytesBeforeFrom)
+{
+    qsizetype taken = bytesBeforeFrom;
+    int i = from;
+    while (i < text.size() && taken < bytes) {
+        const int units
+            = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        taken += cp932Length(text.mid(i, units));
         i += units;
     }
     return i;
 }
-
-} // namespace
 
 qintptr SendMessageA(const EditControl* hWnd, unsigned wMsg, qintptr wParam, qintptr lParam)
 {
@@ -54,13 +63,13 @@ qintptr SendMessageA(const EditControl* hWnd, unsigned wMsg, qintptr wParam, qin
         return qMax(1, box.editRowCount());
     case EM_LINEFROMCHAR:
         if (wParam == -1)
-            return rowOf(box, box.editSelectionStart());
-        return rowOf(box, charAtByte(box.editText(), wParam));
+            return box.editRowOf(box.editSelectionStart());
+        return box.editRowOf(box.editCharAtByte(wParam));
     case EM_LINEINDEX: {
-        const qintptr row = wParam == -1 ? rowOf(box, box.editCaret()) : wParam;
-        if (row < 0 || row >= box.editRowCount())
+        const qintptr row = wParam == -1 ? box.editRowOf(box.editCaret()) : wParam;
+        if (row < 0 || row > INT_MAX || !box.editHasRow(int(row)))
             return -1;
-        return bytesBefore(box.editText(), box.editRowStart(int(row)));
+        return box.editBytesBefore(box.editRowStart(int(row)));
     }
     default:
         return 0;

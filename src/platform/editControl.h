@@ -22,7 +22,23 @@ public:
     // Start of the selection, and the caret (the moving end of the selection).
     virtual int editSelectionStart() const = 0;
     virtual int editCaret() const = 0;
+
+    // What the queries ask of those, each answerable without breaking the
+    // rows beyond the ones it is about or reading the whole text (a box with
+    // a long line answers them so); the plain forms work from the above.
+    // The row that holds the character at pos.
+    virtual int editRowOf(int pos) const;
+    // Whether the row counted from 0 exists.
+    virtual bool editHasRow(int row) const;
+    // Bytes the first pos characters take in CP932.
+    virtual qsizetype editBytesBefore(int pos) const;
+    // The character at a byte offset of the CP932 form (the end when beyond it).
+    virtual int editCharAtByte(qsizetype offset) const;
 };
+
+// The number of characters (UTF-16 code units) of text, from its start, whose
+// CP932 form reaches `bytes` bytes; a pair of surrogates is never parted.
+int charactersInCp932Bytes(QStringView text, qsizetype bytes, int from = 0, qsizetype bytesBeforeFrom = 0);
 
 inline constexpr unsigned EM_GETLINECOUNT = 0xBA;
 inline constexpr unsigned EM_LINEINDEX = 0xBB;
