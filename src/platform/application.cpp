@@ -2,9 +2,11 @@
 
 #include "platform/base/commandLine.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
+#include <QWidget>
 
 #include <dlfcn.h>
 
@@ -45,9 +47,27 @@ public:
     }
 };
 
+// See createApplication: updates dropped until the event loop runs.
+void holdAccessibilityUpdates(QApplication* application)
+{
+    QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+            QAccessible::installUpdateHandler(nullptr);
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible()) {
+                    QAccessibleEvent shown(window, QAccessible::ObjectShow);
+                    QAccessible::updateAccessibility(&shown);
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
-std::unique_ptr<QApplication> createApplication(int argc, char** argv)
+std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std::function<void()>& beforeDisplay)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -57,9 +77,12 @@ std::unique_ptr<QApplication> createApplication(int argc, char** argv)
     static int qtArgc = 1;
     static char* qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
     std::thread fonts = readFontConfiguration();
+    if (beforeDisplay)
+        beforeDisplay();
     std::unique_ptr<QApplication> application = std::make_unique<Application>(qtArgc, qtArgv);
     if (fonts.joinable())
         fonts.join();
+    holdAccessibilityUpdates(application.get());
     return application;
 }
 
