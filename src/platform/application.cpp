@@ -2,11 +2,10 @@
 
 #include "platform/base/commandLine.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
-#include <QWidget>
+#include <QThread>
 
 #include <dlfcn.h>
 
@@ -47,24 +46,6 @@ public:
     }
 };
 
-// See createApplication: updates dropped until the event loop runs.
-void holdAccessibilityUpdates(QApplication* application)
-{
-    QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
-    QMetaObject::invokeMethod(
-        application,
-        [] {
-            QAccessible::installUpdateHandler(nullptr);
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->isVisible()) {
-                    QAccessibleEvent shown(window, QAccessible::ObjectShow);
-                    QAccessible::updateAccessibility(&shown);
-                }
-            }
-        },
-        Qt::QueuedConnection);
-}
-
 } // namespace
 
 std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std::function<void()>& beforeDisplay)
@@ -77,12 +58,14 @@ std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std
     static int qtArgc = 1;
     static char* qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
     std::thread fonts = readFontConfiguration();
+    // Qt takes the first thread that uses it for its main thread: this one,
+    // before beforeDisplay starts any other.
+    QThread::currentThread();
     if (beforeDisplay)
         beforeDisplay();
     std::unique_ptr<QApplication> application = std::make_unique<Application>(qtArgc, qtArgv);
     if (fonts.joinable())
         fonts.join();
-    holdAccessibilityUpdates(application.get());
     return application;
 }
 

@@ -15,14 +15,8 @@ namespace platform {
 // QT_STYLE_OVERRIDE, QT_SCALE_FACTOR...). The arguments go to setArguments
 // (platform/base/commandLine.h). Call once; argv must outlive it.
 // beforeDisplay runs once the arguments are kept, before Qt connects to the
-// display (the start reads its file ahead from there).
-//
-// Accessibility updates are dropped until the event loop runs: the widgets
-// built for the first frame send them (a label's text), and the first one
-// would bring up Qt's bridge to assistive technologies, with a blocking
-// connection to the session bus, before anything is shown. No assistive tool
-// can know the windows yet; once the loop runs, the showing of the windows
-// already visible is told.
+// display (the start reads its file ahead from there); threads it starts may
+// use Qt at once.
 //
 // Running out of memory in a handler that did not deal with it ends the
 // event there: the handler below tells the user and answers whether the
