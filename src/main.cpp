@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -14,8 +16,10 @@ int main(int argc, char** argv)
 {
     Q_INIT_RESOURCE(quillex);
     platform::chooseWindowSystem();
-    // The arguments are the document's, not Qt's.
-    const std::unique_ptr<QApplication> application = platform::createApplication(argc, argv);
+    // The arguments are the document's, not Qt's. The file they name is read
+    // while Qt connects to the display and the window is built.
+    const std::unique_ptr<QApplication> application
+        = platform::createApplication(argc, argv, [] { frmMain::ReadCommandLineFileAhead(); });
     QApplication& app = *application;
     app.setApplicationName(u"Quillex"_s);
     // The strip may be hidden while a dialog closes; the program ends only
@@ -23,13 +27,16 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     // Qt's Japanese texts are loaded by the first message box or dialog.
 
+    // Read as PNG outright: a file of a format left to be found would have
+    // Qt load every image plugin to ask it.
     QIcon icon;
-    for (const char* size : { "16", "32", "48" })
-        icon.addFile(u":/quillex/icons/quillex-"_s + QLatin1StringView(size) + u".png"_s);
+    for (const char* size : { "16", "32", "48" }) {
+        QImageReader png(u":/quillex/icons/quillex-"_s + QLatin1StringView(size) + u".png"_s, "png");
+        png.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(png.read()));
+    }
     app.setWindowIcon(icon);
 
-    // Read while the window is built (the fonts are the most of that).
-    frmMain::ReadCommandLineFileAhead();
     auto* form = new frmMain;
     // A closing that Unload allows deletes the form, and that ends the program.
     form->setAttribute(Qt::WA_DeleteOnClose);

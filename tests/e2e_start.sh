@@ -16,6 +16,9 @@ source "$HERE/e2e/lib.sh"
 
 ini() { printf '[Settings]\r\n'; printf '%s\r\n' "$@"; }
 ini_value() { sed -n "s/^$1=//p" "$XDG_CONFIG_HOME/Quillex.ini" 2>/dev/null | tr -d '\r' | head -n 1; }
+# ini_is KEY VALUE: the settings file holds that value (the save writes it
+# after the file itself).
+ini_is() { [ "$(ini_value "$1")" = "$2" ]; }
 # window_named TITLE: a visible window of the program (taller than the strip
 # and the tray icon) with exactly that title; xdotool's --name also matches
 # other dialogs, so the titles are compared here.
@@ -152,7 +155,7 @@ for name in -reverse -stylesheet=x.txt; do
         keys ctrl+s
         check "$name: the file of that name is opened and saved" \
             wait_until 5 bash -c "[ \"\$(cat -- '$FILES/$name')\" = \"\$(printf '%s!\\r' '${before%$'\r'}')\" ]"
-        check "$name: LastFile is its full path" test "$(ini_value LastFile)" = "$FILES/$name"
+        check "$name: LastFile is its full path" wait_until 5 ini_is LastFile "$FILES/$name"
         check "$name: \"終了\" ends it cleanly" quit
     else
         fail "$name: the strip shows"

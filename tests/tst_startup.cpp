@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +63,9 @@ private Q_SLOTS:
     {
         dir = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        // The start offers the journals and backups left in the state folder:
+        // the test's own, none of the user's.
+        qputenv("XDG_STATE_HOME", dir->filePath(u"state"_s).toUtf8());
         platform::TrayScript::enable(true);
         platform::MessageBoxScript::reset();
         platform::MessageBoxScript::enable();
@@ -415,6 +420,7 @@ private Q_SLOTS:
         QCOMPARE(child.exitCode(), 0);
         const QString root = QFileInfo(dir->path()).canonicalFilePath();
         QCOMPARE(out, root + u'/' + name + u"\nopened\nltr\n\n"_s);
+        QVERIFY2(!child.readAllStandardError().contains("main() thread"), "Qt took another thread for its main one");
     }
 
     void fileSavedLastOpensAtItsLine()
@@ -524,10 +530,24 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     // The child of argumentsLookingLikeQtOptions: the application made as the
-    // program makes it, then the start-up; it reports the document's name,
-    // its first line, the layout direction and the style sheet.
+    // program makes it, the file read ahead, then the start-up; it reports
+    // the document's name, its first line, the layout direction and the style
+    // sheet. A thread that uses Qt before the application exists (as the read
+    // ahead may) must not be taken for Qt's main thread.
     if (qEnvironmentVariableIsSet("QUILLEX_AS_PROGRAM")) {
-        const std::unique_ptr<QApplication> app = platform::createApplication(argc, argv);
+        std::promise<void> used, built;
+        std::thread early;
+        const std::unique_ptr<QApplication> app = platform::createApplication(argc, argv, [&] {
+            early = std::thread([&] {
+                const QObject object;
+                used.set_value();
+                built.get_future().wait();
+            });
+            used.get_future().wait();
+            frmMain::ReadCommandLineFileAhead();
+        });
+        built.set_value();
+        early.join();
         platform::TrayScript::enable(true);
         {
             frmMain form;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 
 #include <dlfcn.h>
 
@@ -47,7 +48,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<QApplication> createApplication(int argc, char** argv)
+std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std::function<void()>& beforeDisplay)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -57,6 +58,11 @@ std::unique_ptr<QApplication> createApplication(int argc, char** argv)
     static int qtArgc = 1;
     static char* qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
     std::thread fonts = readFontConfiguration();
+    // Qt takes the first thread that uses it for its main thread: this one,
+    // before beforeDisplay starts any other.
+    QThread::currentThread();
+    if (beforeDisplay)
+        beforeDisplay();
     std::unique_ptr<QApplication> application = std::make_unique<Application>(qtArgc, qtArgv);
     if (fonts.joinable())
         fonts.join();

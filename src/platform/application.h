@@ -14,12 +14,15 @@ namespace platform {
 // reachable through its environment variables (QT_QPA_PLATFORM,
 // QT_STYLE_OVERRIDE, QT_SCALE_FACTOR...). The arguments go to setArguments
 // (platform/base/commandLine.h). Call once; argv must outlive it.
+// beforeDisplay runs once the arguments are kept, before Qt connects to the
+// display (the start reads its file ahead from there); threads it starts may
+// use Qt at once.
 //
 // Running out of memory in a handler that did not deal with it ends the
 // event there: the handler below tells the user and answers whether the
 // program may go on (the document is known intact); otherwise it ends as an
 // uncaught exception does.
-std::unique_ptr<QApplication> createApplication(int argc, char** argv);
+std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std::function<void()>& beforeDisplay = {});
 
 // What the application does when an event's handling runs out of memory;
 // true: go on. Without one, the program ends.
