@@ -7,12 +7,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
 inline int runStripBenchmarks(int argc, char** argv, std::unique_ptr<frmMain>& form)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The documents typed into are journalled: into a folder of the run's
+    // own, not the user's state folder, as are the settings.
+    QTemporaryDir home;
+    qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
     form = std::make_unique<frmMain>();
     form->show();
