@@ -70,7 +70,8 @@ bool endsWord(QChar c)
 // character in [from - 1, to]: an edit's range and its two neighbours. A word
 // is scanned no further than needed to know it is too long, so a key in a
 // word of millions of characters looks at a thousand of them.
-qsizetype longWordsAround(const QString& text, int from, int to)
+template <class Text>
+qsizetype longWordsAround(const Text& text, int from, int to)
 {
     const int n = int(text.size());
     const int stop = qMin(n, to + 1);
@@ -96,7 +97,8 @@ qsizetype longWordsAround(const QString& text, int from, int to)
 
 // The CR LF pairs that have a character in [from, to) or join it to its
 // neighbours.
-qsizetype crLfAround(const QString& text, int from, int to)
+template <class Text>
+qsizetype crLfAround(const Text& text, int from, int to)
 {
     qsizetype count = 0;
     const int end = qMin(qMax(from, to), int(text.size()) - 1);
@@ -343,7 +345,9 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
     const qsizetype size = m_text.size() - (to - from) + text.size();
     if (size > kAskMemoryFrom && size > m_text.size() && !platform::memoryAvailable(size * kLayoutBytesPerUnit))
         throw std::bad_alloc();
-    if (QStringView(m_text).mid(from, to - from) != text) {
+    if (m_keep && !*m_keep)
+        *m_keep = m_text.whole();
+    if (m_text.view(from, to - from) != text) {
         const QTextCursor before = textCursor();
         m_edit = Edit { from, m_text.mid(from, to - from), text, m_winStart + before.anchor(),
             m_winStart + before.position(), false };
@@ -353,16 +357,16 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
     {
         QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
         if (from == 0 && to == m_text.size()) {
-            changed = text != m_text;
-            m_text = text;
+            changed = text != m_text.whole();
+            m_text.assign(text);
             m_items.clear();
             m_lastItem = {};
             m_byteMarks.clear();
-            m_crlf = crLfCount(m_text);
+            m_crlf = crLfCount(text);
             m_longRuns = longWordsAround(m_text, 0, int(m_text.size()));
             resetRows();
         } else {
-            changed = QStringView(m_text).mid(from, to - from) != text;
+            changed = m_text.view(from, to - from) != text;
             textEdited(from, to - from, text);
         }
         placeWindow(caret, caret, false, true);
@@ -387,10 +391,6 @@ void TextBox::textEdited(int at, int removed, const QString& inserted)
                           [](int p, const ByteMark& m) { return p < m.position; }),
         m_byteMarks.end());
     countAround(at, at + removed, -1);
-    // Room to grow, so that keys in a long line do not copy it each time.
-    const qsizetype grown = m_text.size() + inserted.size() - removed;
-    if (grown > m_text.capacity())
-        m_text.reserve(grown + qMax<qsizetype>(inserted.size(), m_text.size() / 16));
     m_text.replace(at, removed, inserted);
     countAround(at, at + int(inserted.size()), 1);
     rowsEdited(at, removed, int(inserted.size()));
@@ -476,7 +476,7 @@ void TextBox::onContentsChange(int from, int removed, int added)
         return;
     m_display.replace(from, rem, shown);
     m_winEnd += add - rem;
-    if (QStringView(m_text).mid(m_winStart + from, rem) == inserted)
+    if (m_text.view(m_winStart + from, rem) == inserted)
         return;
     noteTyped(m_winStart + from, rem, inserted);
     textEdited(m_winStart + from, rem, inserted);
@@ -660,7 +660,7 @@ void TextBox::extendByteMarks(int position) const
         if (next < n && m_text.at(next - 1).isHighSurrogate() && m_text.at(next).isLowSurrogate())
             ++next; // a pair is never parted
         m_byteMarks.push_back(
-            { next, last.bytes + platform::cp932Length(QStringView(m_text).mid(last.position, next - last.position)) });
+            { next, last.bytes + platform::cp932Length(m_text.view(last.position, next - last.position)) });
     }
 }
 
@@ -671,7 +671,7 @@ qsizetype TextBox::editBytesBefore(int pos) const
     const auto it = std::upper_bound(m_byteMarks.begin(), m_byteMarks.end(), pos, [](int p, const ByteMark& m) {
         return p < m.position;
     }) - 1;
-    return it->bytes + platform::cp932Length(QStringView(m_text).mid(it->position, pos - it->position));
+    return it->bytes + platform::cp932Length(m_text.view(it->position, pos - it->position));
 }
 
 int TextBox::editCharAtByte(qsizetype offset) const
@@ -683,7 +683,10 @@ int TextBox::editCharAtByte(qsizetype offset) const
     const auto it = std::upper_bound(m_byteMarks.begin(), m_byteMarks.end(), offset,
                         [](qsizetype b, const ByteMark& m) { return b < m.bytes; })
         - 1;
-    return platform::charactersInCp932Bytes(m_text, offset, it->position, it->bytes);
+    // Every character takes a byte at least.
+    const qsizetype most = qMin<qsizetype>(n - it->position, offset - it->bytes + 1);
+    return it->position
+        + platform::charactersInCp932Bytes(m_text.view(it->position, qMax<qsizetype>(0, most)), offset - it->bytes);
 }
 
 int TextBox::editSelectionStart() const
@@ -761,8 +764,10 @@ int TextBox::itemStart(int position) const
         from = m_lastItem;
     int run = from.run;
     int script = from.script;
-    const QChar* t = m_text.constData();
     const int n = int(m_text.size());
+    // The characters read, and the one after them (the second of a pair).
+    const int base = from.position;
+    const QStringView t = m_text.view(base, qMin(n, position + 1) - base);
     // Checkpoints passed on the way, so that a later read, or one after an
     // edit far into the line, starts near its position.
     std::vector<ItemState> passed;
@@ -772,10 +777,10 @@ int TextBox::itemStart(int position) const
             passed.push_back({ i, run, script });
             checkpoint = (i / kItemCheckpoint + 1) * kItemCheckpoint;
         }
-        char32_t c = t[i].unicode();
+        char32_t c = t[i - base].unicode();
         int units = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && t[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(t[i], t[i + 1]);
+        if (QChar::isHighSurrogate(c) && i + 1 < n && t[i + 1 - base].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(t[i - base], t[i + 1 - base]);
             units = 2;
         }
         if (c == u'\n' || c == u'\t') {
@@ -820,7 +825,7 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
     }
     for (qint64 span = length;; span *= 2) {
         int end = int(qMin<qint64>(n, start + span));
-        const qsizetype lf = QStringView(m_text).mid(start, end - start).indexOf(u'\n');
+        const qsizetype lf = m_text.view(start, end - start).indexOf(u'\n');
         const bool whole = lf >= 0 || end == n;
         if (lf >= 0)
             end = start + int(lf);
@@ -846,7 +851,7 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
             layout.beginLayout();
             QTextLine line = layout.createLine();
             if (from < start) {
-                line.setNumColumns(int(QStringView(m_text).mid(from, start - from).toUcs4().size()));
+                line.setNumColumns(int(m_text.view(from, start - from).toUcs4().size()));
                 if (line.textLength() != start - from) {
                     layout.endLayout();
                     from = start; // the characters made fewer glyphs: laid out from the row
@@ -1255,7 +1260,7 @@ void TextBox::insertFromMimeData(const QMimeData* source)
 {
     if (!canInsertFromMimeData(source))
         return;
-    const QString before = m_text;
+    const QString before = m_text.whole();
     const int wasAnchor = m_winStart + textCursor().anchor();
     const int wasCaret = m_winStart + textCursor().position();
     try {
@@ -1267,7 +1272,7 @@ void TextBox::insertFromMimeData(const QMimeData* source)
     } catch (const std::bad_alloc&) {
         // The line view leaves the store and the changed flag as they were;
         // the box takes its text back without telling it.
-        if (m_text != before) {
+        if (m_text.whole() != before) {
             QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
             replaceRange(0, int(m_text.size()), before, 0);
             placeWindow(wasAnchor, wasCaret, false, false);

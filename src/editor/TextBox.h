@@ -2,6 +2,7 @@
 // line editor relies on (text, caret, selection, row queries and its events).
 #pragma once
 
+#include "editor/gapText.h"
 #include "platform/editControl.h"
 
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The handlers that txtMain's events reach; frmMain implements them.
@@ -34,7 +36,9 @@ public:
 
     // Exactly what was set or typed; setting it puts the caret at 0 with
     // nothing selected.
-    QString Text() const { return m_text; }
+    QString Text() const { return m_text.whole(); }
+    // Its length, without putting it together.
+    int textLength() const { return int(m_text.size()); }
     void setText(const QString& text);
     // Caret, or start of the selection, in UTF-16 code units from 0. Setting
     // it removes the selection; beyond the end means the end.
@@ -78,6 +82,12 @@ public:
     // The handle the row queries are sent to.
     const platform::EditControl* hWnd() const { return this; }
 
+    // While set, the text as it was before the box's first own change
+    // (setText, setSelText) is put there; a key's handler that may have to
+    // give the text back keeps it so without copying a long line every key.
+    void keepTextBefore(std::optional<QString>* keep) { m_keep = keep; }
+    std::optional<QString>* keptTextBefore() const { return m_keep; }
+
     // True while an input method is composing text in the box.
     bool isComposing() const { return !m_preedit.isEmpty(); }
 
@@ -96,7 +106,7 @@ public:
     static QString displayText(const QString& text);
 
     // platform::EditControl
-    QString editText() const override { return m_text; }
+    QString editText() const override { return m_text.whole(); }
     int editRowCount() const override;
     int editRowStart(int row) const override;
     int editSelectionStart() const override;
@@ -184,7 +194,8 @@ private:
     TextBoxEvents* m_events = nullptr;
     float m_left = 0;
     float m_width = 0;
-    QString m_text; // what the box gives back
+    GapText m_text; // what the box gives back
+    std::optional<QString>* m_keep = nullptr;
     QString m_display; // what the document holds (the window shown)
     QString m_commit; // an input method's commit, as committed
     QString m_preedit;

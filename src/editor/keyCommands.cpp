@@ -90,7 +90,7 @@ void LineEditor::LineKey(int& KeyCode, bool ctrl)
 
 bool LineEditor::caretAtEnd() const
 {
-    return txtMain->SelStart() == txtMain->Text().size();
+    return txtMain->SelStart() == txtMain->textLength();
 }
 
 void LineEditor::Wider(int& KeyCode)

@@ -69,9 +69,10 @@ void LineEditor::txtMain_Change()
     edit.inserted = { box.inserted };
     edit.before = { intLine, box.anchorBefore, box.caretBefore };
     edit.typing = box.typed;
-    // Without a CR LF the long line is not searched for one.
-    const QString t = txtMain->Text();
-    const qsizetype first = txtMain->hasCrLf() ? t.indexOf(kCrLf) : -1;
+    // Without a CR LF the long line is not searched for one, nor put
+    // together to be searched.
+    const QString t = txtMain->hasCrLf() ? txtMain->Text() : QString();
+    const qsizetype first = t.indexOf(kCrLf);
     if (first < 0) {
         edit.after = here();
         if (!m_lineKeyEdit) // else the line key records its edit whole

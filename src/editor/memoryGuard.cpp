@@ -5,7 +5,10 @@
 #include "core/outOfMemory.h"
 #include "editor/lineEditor.h"
 
+#include <QScopeGuard>
+
 #include <new>
+#include <optional>
 
 using namespace mdlPublic;
 
@@ -17,7 +20,7 @@ struct Around {
     int line = 0;
     qsizetype count = 0;
     QString lines[3];
-    QString text;
+    std::optional<QString> text; // set when the key changed the box's text
     int anchor = 0;
     int position = 0;
     Flag changed = kFalse;
@@ -35,7 +38,13 @@ bool LineEditor::KeepDocument(const QString& what, const std::function<void()>& 
         if (at >= 0 && at < vntLines.size())
             was.lines[i] = vntLines[at];
     }
-    was.text = txtMain->Text();
+    std::optional<QString>* const outer = txtMain->keptTextBefore();
+    txtMain->keepTextBefore(&was.text);
+    const auto restore = qScopeGuard([&] {
+        txtMain->keepTextBefore(outer);
+        if (outer && !*outer && was.text)
+            *outer = was.text;
+    });
     was.anchor = txtMain->selectionAnchor();
     was.position = txtMain->caretPosition();
     was.changed = blnChanged;
@@ -59,8 +68,9 @@ bool LineEditor::KeepDocument(const QString& what, const std::function<void()>& 
                 vntLines[at] = was.lines[i];
         }
         intLine = was.line;
-        if (txtMain->Text() != was.text)
-            ShowLine(was.text);
+        txtMain->keepTextBefore(outer);
+        if (was.text && txtMain->Text() != *was.text)
+            ShowLine(*was.text);
         txtMain->setSelection(was.anchor, was.position);
         blnChanged = was.changed;
     } catch (const std::bad_alloc&) {
