@@ -60,9 +60,14 @@ constexpr qsizetype kAskMemoryFrom = 1 << 16;
 
 // Blanks, and the CJK characters, which break between any two: a word ends
 // before or after them (judged on what the document shows).
-bool endsWord(QChar c)
+inline bool endsWord(QChar c)
 {
-    const char16_t s = textBoxMaps::shownAs(c.unicode());
+    const char16_t u = c.unicode();
+    // The CJK characters, and the commonest blanks, without the mapping (no
+    // character from U+2E80 on is shown as one below it).
+    if (u >= 0x2E80 || u == u' ')
+        return true;
+    const char16_t s = textBoxMaps::shownAs(u);
     return s >= 0x2E80 || QChar(s).isSpace();
 }
 
@@ -112,8 +117,11 @@ qsizetype crLfAround(const Text& text, int from, int to)
 qsizetype crLfCount(const QString& text)
 {
     qsizetype count = 0;
-    for (qsizetype i = text.indexOf(u"\r\n"); i >= 0; i = text.indexOf(u"\r\n", i + 2))
-        ++count;
+    const qsizetype last = text.size() - 1;
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i < last; i = text.indexOf(u'\r', i + 1)) {
+        if (text.at(i + 1) == u'\n')
+            ++count;
+    }
     return count;
 }
 
@@ -363,7 +371,7 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
             m_lastItem = {};
             m_byteMarks.clear();
             m_crlf = crLfCount(text);
-            m_longRuns = longWordsAround(m_text, 0, int(m_text.size()));
+            m_longRuns = longWordsAround(text, 0, int(text.size()));
             resetRows();
         } else {
             changed = m_text.view(from, to - from) != text;
