@@ -3,6 +3,7 @@
 // line of 10,000 characters. Each figure is one key press, its handling and
 // the repaint it causes.
 #include "core/mdlPublic.h"
+#include "core/recoveryJournal.h"
 #include "stripBench.h"
 #include "window/frmMain.h"
 
@@ -157,6 +158,13 @@ void BM_PasteLinesAtFirstLine(benchmark::State& state)
     QStringList pieces(pasted, u"貼り付けた行 pasted line"_s);
     const QString clip = pieces.join(u"\r\n"_s);
     openDocument(5'000'000, kLine);
+    // The first edit of a document the journal does not know yet writes all
+    // of it there once (about 0.8 s here at 5,000,000 lines): done before the
+    // pastes, which are each an edit of a document already journalled.
+    intLine = 0;
+    ShowLine(vntLines[0]);
+    g_form->txtMain->setSelText(u"x"_s);
+    recoveryJournal::Flush();
     for (auto _ : state) {
         state.PauseTiming();
         intLine = 0;

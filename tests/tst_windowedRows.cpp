@@ -112,6 +112,32 @@ QString firstDifference(const QList<int>& got, const QList<int>& want)
     return u"%1 rows against %2"_s.arg(got.size()).arg(want.size());
 }
 
+// Change's handler: what it saw of the caret, and optionally a text of its
+// own put in the box, as the line view does with a pasted line break.
+class ChangeSeen : public TextBoxEvents {
+public:
+    TextBox* box = nullptr;
+    QString replaceWith;
+    bool replace = false;
+    int caret = -1;
+    int selStart = -1;
+    void txtMain_Change() override
+    {
+        if (caret >= 0)
+            return; // the Change of the handler's own text
+        caret = box->caretPosition();
+        selStart = box->SelStart();
+        if (replace) {
+            replace = false;
+            box->setText(replaceWith);
+        }
+    }
+    void txtMain_KeyDown(int&, int) override { }
+    void txtMain_KeyPress(int&) override { }
+    void txtMain_MouseUp(int, int, float, float) override { }
+    void txtMain_OLEDragDrop(const QStringList&) override { }
+};
+
 void typeText(QWidget* w, const QString& text)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -132,6 +158,8 @@ private Q_SLOTS:
     void keysMoveAsInTheWholeLine_data();
     void keysMoveAsInTheWholeLine();
     void documentEndsAreTheLines();
+    void longPieceRowsAfterChange_data();
+    void longPieceRowsAfterChange();
 
 private:
     // A box of `columns` 'x' widths, one row high as in the strip.
@@ -350,6 +378,51 @@ void tst_windowedRows::documentEndsAreTheLines()
     QCOMPARE(box->SelText(), QString());
     QCOMPARE(box->SelStart(), 0);
     QCOMPARE(box->Text(), text);
+}
+
+// A piece far longer than the rows an edit breaks again: its rows are broken
+// once Change has had it (or never, when Change puts another text in).
+void tst_windowedRows::longPieceRowsAfterChange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("replaced");
+    for (const auto& [name, text] : longLines()) {
+        if (qstrcmp(name, "ASCII words") == 0 || qstrcmp(name, "Japanese") == 0
+            || qstrcmp(name, "lone CR and LF") == 0) {
+            QTest::addRow("%s", name) << text << false;
+            QTest::addRow("%s, replaced in Change", name) << text << true;
+        }
+    }
+}
+
+void tst_windowedRows::longPieceRowsAfterChange()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, replaced);
+    makeBox(23);
+    box->setText(text);
+    ChangeSeen seen;
+    seen.box = box;
+    seen.replace = replaced;
+    seen.replaceWith = text.left(5'000);
+    box->setEvents(&seen);
+    const int at = int(text.size()) / 2;
+    box->setSelection(at, at + 10);
+    const QString piece = text.mid(100, 10'000);
+    box->setSelText(piece);
+    box->setEvents(nullptr);
+    QCOMPARE(seen.caret, at + int(piece.size()));
+    QCOMPARE(seen.selStart, at + int(piece.size()));
+    const QString expected = replaced ? seen.replaceWith : text.left(at) + piece + text.mid(at + 10);
+    QCOMPARE(box->Text(), expected);
+    const int caret = replaced ? 0 : at + int(piece.size());
+    QCOMPARE(box->caretPosition(), caret);
+    QVERIFY(box->windowStart() <= caret && caret <= box->windowEnd());
+    Reference ref(*box, window);
+    ref.setLine(expected, *box);
+    const QList<int> got = boxRows(*box);
+    const QList<int> want = ref.rows();
+    QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
 }
 
 QTEST_MAIN(tst_windowedRows)

@@ -75,8 +75,7 @@ inline bool endsWord(QChar c)
 // character in [from - 1, to]: an edit's range and its two neighbours. A word
 // is scanned no further than needed to know it is too long, so a key in a
 // word of millions of characters looks at a thousand of them.
-template <class Text>
-qsizetype longWordsAround(const Text& text, int from, int to)
+template <class Text> qsizetype longWordsAround(const Text& text, int from, int to)
 {
     const int n = int(text.size());
     const int stop = qMin(n, to + 1);
@@ -102,8 +101,7 @@ qsizetype longWordsAround(const Text& text, int from, int to)
 
 // The CR LF pairs that have a character in [from, to) or join it to its
 // neighbours.
-template <class Text>
-qsizetype crLfAround(const Text& text, int from, int to)
+template <class Text> qsizetype crLfAround(const Text& text, int from, int to)
 {
     qsizetype count = 0;
     const int end = qMin(qMax(from, to), int(text.size()) - 1);
@@ -138,6 +136,8 @@ constexpr int kChunk = 2048;
 // kEditReach beyond the edit and the window (the rest is broken when asked).
 constexpr int kEditChunk = 384;
 constexpr int kEditReach = 384;
+// An edit inserting more than this leaves its rows to be broken when asked.
+constexpr int kEditLong = 4 * kChunk;
 
 // The window the document holds: at least kWindowRows rows and kWindowChars
 // characters each side of the caret (or selection), at most kWindowRowsMax
@@ -277,6 +277,7 @@ void TextBox::prepareLayout()
 
 bool TextBox::event(QEvent* event)
 {
+    placePendingWindow();
     prepareLayout();
     // The selection before whatever edit this event makes.
     if (!m_dirty && !m_ownEdit) {
@@ -290,6 +291,12 @@ bool TextBox::event(QEvent* event)
     return done;
 }
 
+bool TextBox::viewportEvent(QEvent* event)
+{
+    placePendingWindow();
+    return QPlainTextEdit::viewportEvent(event);
+}
+
 void TextBox::setText(const QString& text)
 {
     replaceRange(0, int(m_text.size()), text, 0);
@@ -297,6 +304,8 @@ void TextBox::setText(const QString& text)
 
 int TextBox::SelStart() const
 {
+    if (m_pendingCaret)
+        return *m_pendingCaret;
     return m_winStart + textCursor().selectionStart();
 }
 
@@ -307,11 +316,15 @@ void TextBox::setSelStart(int position)
 
 int TextBox::selectionAnchor() const
 {
+    if (m_pendingCaret)
+        return *m_pendingCaret;
     return m_winStart + textCursor().anchor();
 }
 
 int TextBox::caretPosition() const
 {
+    if (m_pendingCaret)
+        return *m_pendingCaret;
     return m_winStart + textCursor().position();
 }
 
@@ -319,6 +332,12 @@ void TextBox::setSelection(int anchor, int caret)
 {
     anchor = qBound(0, anchor, int(m_text.size()));
     caret = qBound(0, caret, int(m_text.size()));
+    if (m_pendingCaret) {
+        m_pendingCaret.reset();
+        QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
+        placeWindow(anchor, caret, false, true);
+        return;
+    }
     if (qMin(anchor, caret) < m_winStart || qMax(anchor, caret) > m_winEnd) {
         placeWindow(anchor, caret, false, false);
         return;
@@ -332,6 +351,8 @@ void TextBox::setSelection(int anchor, int caret)
 
 QString TextBox::SelText() const
 {
+    if (m_pendingCaret)
+        return QString();
     const QTextCursor c = textCursor();
     return m_text.mid(m_winStart + c.selectionStart(), c.selectionEnd() - c.selectionStart());
 }
@@ -355,11 +376,10 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
         throw std::bad_alloc();
     if (m_keep && !*m_keep)
         *m_keep = m_text.whole();
-    if (m_text.view(from, to - from) != text) {
-        const QTextCursor before = textCursor();
-        m_edit = Edit { from, m_text.mid(from, to - from), text, m_winStart + before.anchor(),
-            m_winStart + before.position(), false };
-    }
+    if (m_text.view(from, to - from) != text)
+        m_edit = Edit { from, m_text.mid(from, to - from), text, selectionAnchor(), caretPosition(), false };
+    // This change places the window itself.
+    m_pendingCaret.reset();
     prepareLayout();
     bool changed = false;
     {
@@ -377,13 +397,30 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
             changed = m_text.view(from, to - from) != text;
             textEdited(from, to - from, text);
         }
-        placeWindow(caret, caret, false, true);
+        // A long piece is broken into rows only once Change has had it: the
+        // line view takes a pasted text with line breaks away at once.
+        if (changed && m_events && text.size() > kEditLong)
+            m_pendingCaret = caret;
+        else
+            placeWindow(caret, caret, false, true);
     }
-    if (changed && m_events)
+    if (changed && m_events) {
         m_events->txtMain_Change();
+        placePendingWindow();
+    }
     const QTextCursor now = textCursor();
     m_anchorBefore = m_winStart + now.anchor();
     m_caretBefore = m_winStart + now.position();
+}
+
+void TextBox::placePendingWindow()
+{
+    if (!m_pendingCaret)
+        return;
+    const int caret = *m_pendingCaret;
+    m_pendingCaret.reset();
+    QScopedValueRollback<int> own(m_ownEdit, m_ownEdit + 1);
+    placeWindow(caret, caret, false, true);
 }
 
 // Every change of the text passes here: the counts and the rows follow it.
@@ -699,7 +736,7 @@ int TextBox::editCharAtByte(qsizetype offset) const
 
 int TextBox::editSelectionStart() const
 {
-    return m_winStart + textCursor().selectionStart();
+    return SelStart();
 }
 
 int TextBox::editCaret() const
@@ -933,6 +970,16 @@ void TextBox::rowsEdited(int at, int removed, int added)
         return;
     const int delta = added - removed;
     const int editEnd = at + added;
+    if (added > kEditLong) {
+        // Broken from the row before the edit when they are asked for.
+        const size_t k = size_t(qMax(0, int(std::upper_bound(rows.begin(), rows.end(), at) - rows.begin()) - 2));
+        if (k < rows.size()) {
+            m_rowsEnd = rows[k];
+            rows.resize(k);
+            m_rowsComplete = false;
+        }
+        return;
+    }
     const int oldEnd = m_rowsEnd;
     const bool oldComplete = m_rowsComplete;
     const int k = qMax(0, int(std::upper_bound(rows.begin(), rows.end(), at) - rows.begin()) - 2);
@@ -1060,7 +1107,7 @@ void TextBox::placeWindow(int anchor, int caret, bool keepColumn, bool rebuild)
 // selects or an input method composes, which hold positions in it).
 void TextBox::keepWindow()
 {
-    if (m_ownEdit || isComposing() || QGuiApplication::mouseButtons() != Qt::NoButton)
+    if (m_pendingCaret || m_ownEdit || isComposing() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
     const int n = int(m_text.size());
     if (rowsStale()) {

@@ -118,6 +118,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -161,11 +162,14 @@ private:
     int rowIndex(int position) const;
     void placeWindow(int anchor, int caret, bool keepColumn, bool rebuild);
     void keepWindow();
+    void placePendingWindow();
 
     // The window: the caret's neighbourhood of rows, which the document holds.
     int m_winStart = 0;
     int m_winEnd = 0;
     bool m_windowStale = false;
+    // The caret of a long change whose window is placed after Change.
+    std::optional<int> m_pendingCaret;
     // Row starts of the whole text, known up to m_rowsEnd.
     mutable std::vector<int> m_rows;
     mutable int m_rowsEnd = 0;
