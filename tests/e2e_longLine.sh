@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# End-to-end: a line far longer than the rows the text box holds. The built
+# quillex in an X session of its own (Xvfb, openbox, trayer), driven with
+# xdotool: keys at both ends of a 2,000,000-character Japanese line, Up and
+# Down across its rows and into the lines around it, an undo, then the bytes
+# on disk.
+# Usage: e2e_longLine.sh PATH-OF-QUILLEX [BUILD-FOLDER]
+set -u
+QUILLEX="$(realpath "${1:?path of the built quillex}")"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=e2e/lib.sh
+source "$HERE/e2e/lib.sh"
+
+x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+echo "==> X session on $DISPLAY"
+
+DOC="$FILES/long.txt"
+# 105,264 times a sentence of 19 characters: 2,000,016 characters.
+line="$(yes '日本語の文章を一行に長く書き続けると、' | head -n 105264 | tr -d '\n')"
+printf 'first\n%s\nlast\n' "$line" >"$DOC"
+printf 'first\na%sz\nlast!\n' "$line" >"$FILES/long.expected"
+unset line
+
+if quillex_start "$DOC"; then
+    pass "a file with a 2,000,000-character line: the strip shows"
+    focus_strip || fail "the strip takes the keyboard focus"
+    keys Home Down                # from the first line into the long one, at its start
+    type_text 'a'
+    keys ctrl+End                 # the long line's end, far outside the rows held
+    type_text 'zq'
+    keys ctrl+z                   # the run of typing "zq" undone
+    type_text 'z'
+    keys Up Up Down Down          # rows of the long line, back to its last row
+    keys Down End                 # the line after it
+    type_text '!'
+    before="$(file_id "$DOC")"
+    sleep 1.1
+    keys ctrl+s
+    if wait_until 20 saved_since "$DOC" "$before"; then
+        wait_until 5 cmp -s "$FILES/long.expected" "$DOC"
+        check_bytes "keys at both ends of the long line, an undo and a line after it: saved" \
+            "$FILES/long.expected" "$DOC"
+    else
+        fail "Ctrl+S writes the file"
+    fi
+    focus_strip && keys alt+F4
+    if quillex_wait_exit 10 && ended_cleanly; then
+        pass "Alt+F4 on the saved document ends the program cleanly"
+    else
+        fail "Alt+F4 on the saved document ends the program cleanly (status ${QUILLEX_STATUS:-none})"
+        stop_pid "$QUILLEX_PID"
+    fi
+else
+    fail "a file with a 2,000,000-character line: the strip shows"
+    stop_pid "$QUILLEX_PID"
+fi
+
+e2e_finish
