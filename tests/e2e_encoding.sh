@@ -14,9 +14,7 @@ source "$HERE/e2e/lib.sh"
 unhex() { printf '%b' "$(sed 's/../\\x&/g' <<<"$1")"; }
 hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
 
-x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-echo "==> X session on $DISPLAY"
+e2e_x_session
 
 # save_and_check NAME FILE EXPECTED-FILE: Ctrl+S, then the bytes on disk.
 save_and_check() {

@@ -61,9 +61,7 @@ saves_typed() {
     fi
 }
 
-x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-echo "==> X session on $DISPLAY"
+e2e_x_session
 
 DOC="$FILES/doc.txt"
 printf 'abc\r\n' >"$DOC"

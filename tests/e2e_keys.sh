@@ -12,9 +12,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$HERE/e2e/lib.sh"
 
 
-x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-echo "==> X session on $DISPLAY"
+e2e_x_session
 
 # expect NAME BYTES FILE: FILE holds exactly BYTES (printf escapes).
 expect() {

@@ -11,9 +11,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=e2e/lib.sh
 source "$HERE/e2e/lib.sh"
 
-x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-echo "==> X session on $DISPLAY"
+e2e_x_session
 
 DOC="$FILES/long.txt"
 # 105,264 times a sentence of 19 characters: 2,000,016 characters.

@@ -15,8 +15,7 @@ no_journal() { [ -z "$(journals)" ]; }
 one_journal() { [ "$(journals | wc -l)" = 1 ]; }
 journal_private() { [ "$(stat -c %a "$(journals | head -n 1)")" = 600 ] && [ "$(stat -c %a "$XDG_STATE_HOME/Quillex")" = 700 ]; }
 
-x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+e2e_x_session
 export XDG_STATE_HOME="$HOME/.local/state"
 echo "==> X session on $DISPLAY"
 

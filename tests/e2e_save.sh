@@ -14,8 +14,7 @@ expect_unchanged() {
     settle 0.5
     expect_bytes "$@"
 }
-x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+e2e_x_session
 export XDG_STATE_HOME="$HOME/.local/state"
 echo "==> X session on $DISPLAY"
 

@@ -57,9 +57,7 @@ check "test.sh installs everything run.sh does" \
 check "run.sh asks for the run set" grep -q 'install-deps.sh" run$' "$ROOT/scripts/run.sh"
 check "test.sh asks for the test set" grep -q 'install-deps.sh" test$' "$ROOT/scripts/test.sh"
 
-x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-echo "==> X session on $DISPLAY"
+e2e_x_session
 
 # --- 2. SIGTERM while the go-to-line dialog is open -------------------------
 echo "==> a termination request during a dialog"

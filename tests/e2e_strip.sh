@@ -29,9 +29,7 @@ quit_by_alt_f4() {
     quillex_wait_exit 5 && ended_cleanly
 }
 
-x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
-export DBUS_SESSION_BUS_ADDRESS=disabled:
-echo "==> X session on $DISPLAY"
+e2e_x_session
 
 # --- 1. files that survive open-and-save ------------------------------------
 # Each case: the file as written, and the file after Ctrl+S as the file format

@@ -141,6 +141,14 @@ x_session() {
 }
 
 # tray_window: trayer's top-level window.
+# The session a strip script runs in, or its end with a failure; without a
+# session bus, which a start would otherwise try to launch.
+e2e_x_session() {
+    x_session || { fail "an X session with openbox and trayer starts"; e2e_finish; }
+    export DBUS_SESSION_BUS_ADDRESS=disabled:
+    echo "==> X session on $DISPLAY"
+}
+
 tray_window() { xdotool search --onlyvisible --pid "$TRAY_PID" 2>/dev/null | head -n 1 | grep .; }
 
 # --- Quillex -------------------------------------------------------------
