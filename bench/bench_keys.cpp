@@ -192,12 +192,21 @@ double residentBytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
-// Lines far longer than the window the box lays out: Japanese sentences, and
-// LF-only text (each LF a row of its own).
+// Lines far longer than the window the box lays out: Japanese sentences,
+// LF-only text (each LF a row of its own) and English sentences.
 const QString& hugeLine(int kind)
 {
     static QString japanese;
     static QString lfs;
+    static QString english;
+    if (kind == 2) {
+        // Words of several widths: the rows after an edit come back in step.
+        if (english.isEmpty()) {
+            english = (kLine + u' ').repeated(50'000'000 / (kLine.size() + 1) + 1);
+            english.truncate(50'000'000);
+        }
+        return english;
+    }
     if (kind == 0) {
         if (japanese.isEmpty()) {
             const QString unit = u"日本語の文章を一行に長く書き続けると、"_s;
@@ -271,7 +280,7 @@ KEY_BENCH(BM_LetterInLongSentences)->Arg(0)->Arg(1);
 KEY_BENCH(BM_RightInLongLine);
 KEY_BENCH(BM_DownInLongLine)->Arg(0)->Arg(1);
 BENCHMARK(BM_ShowHugeLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-KEY_BENCH(BM_LetterInHugeLine)->Arg(0)->Arg(1);
+KEY_BENCH(BM_LetterInHugeLine)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_PasteLinesAtFirstLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
