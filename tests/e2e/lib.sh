@@ -131,13 +131,20 @@ x_session() {
     xvfb_start || return 1
 
     spawn WM_PID openbox --sm-disable
-    wait_until 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
+    # Generous: CI runs every test at once, and a start then waits its turn.
+    wait_until 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
         || { echo "openbox did not start"; return 1; }
     xsetroot -solid '#4f6f8f' 2>/dev/null || true    # a desktop colour for the screenshots
 
     spawn TRAY_PID trayer --edge top --align right --widthtype pixel --width 100 \
         --height 24
-    wait_until 10 tray_window >/dev/null || { echo "trayer did not start"; return 1; }
+    if ! wait_until 30 tray_window >/dev/null; then
+        # Once more: a tray that lost its start to a busy machine.
+        stop_pid "$TRAY_PID"
+        spawn TRAY_PID trayer --edge top --align right --widthtype pixel --width 100 \
+            --height 24
+        wait_until 30 tray_window >/dev/null || { echo "trayer did not start"; return 1; }
+    fi
 }
 
 # tray_window: trayer's top-level window.
