@@ -112,6 +112,13 @@ template <class Text> qsizetype crLfAround(const Text& text, int from, int to)
     return count;
 }
 
+// The first of the states kept in position order that lies after p.
+template <class State> auto firstAfter(std::vector<State>& states, int p)
+{
+    return std::upper_bound(
+        states.begin(), states.end(), p, [](int q, const State& known) { return q < known.position; });
+}
+
 qsizetype crLfCount(const QString& text)
 {
     qsizetype count = 0;
@@ -280,11 +287,8 @@ bool TextBox::event(QEvent* event)
     placePendingWindow();
     prepareLayout();
     // The selection before whatever edit this event makes.
-    if (!m_dirty && !m_ownEdit) {
-        const QTextCursor c = textCursor();
-        m_anchorBefore = m_winStart + c.anchor();
-        m_caretBefore = m_winStart + c.position();
-    }
+    if (!m_dirty && !m_ownEdit)
+        noteSelectionBefore();
     const bool done = QPlainTextEdit::event(event);
     if (event->type() != QEvent::Paint)
         keepWindow();
@@ -408,9 +412,14 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
         m_events->txtMain_Change();
         placePendingWindow();
     }
-    const QTextCursor now = textCursor();
-    m_anchorBefore = m_winStart + now.anchor();
-    m_caretBefore = m_winStart + now.position();
+    noteSelectionBefore();
+}
+
+// The selection an edit to come will report as before it.
+void TextBox::noteSelectionBefore()
+{
+    m_anchorBefore = selectionAnchor();
+    m_caretBefore = caretPosition();
 }
 
 void TextBox::placePendingWindow()
@@ -426,15 +435,11 @@ void TextBox::placePendingWindow()
 // Every change of the text passes here: the counts and the rows follow it.
 void TextBox::textEdited(int at, int removed, const QString& inserted)
 {
-    // Item starts read at or after the edit no longer hold.
-    m_items.erase(std::lower_bound(m_items.begin(), m_items.end(), at,
-                      [](const ItemState& known, int p) { return known.position < p; }),
-        m_items.end());
-    if (m_lastItem.position >= at)
+    // States read after the edit no longer hold.
+    m_items.erase(firstAfter(m_items, at), m_items.end());
+    if (m_lastItem.position > at)
         m_lastItem = {};
-    m_byteMarks.erase(std::upper_bound(m_byteMarks.begin(), m_byteMarks.end(), at,
-                          [](int p, const ByteMark& m) { return p < m.position; }),
-        m_byteMarks.end());
+    m_byteMarks.erase(firstAfter(m_byteMarks, at), m_byteMarks.end());
     countAround(at, at + removed, -1);
     m_text.replace(at, removed, inserted);
     countAround(at, at + int(inserted.size()), 1);
@@ -585,9 +590,7 @@ void TextBox::onTextChanged()
         m_dirty = false;
         if (m_events)
             m_events->txtMain_Change();
-        const QTextCursor c = textCursor();
-        m_anchorBefore = m_winStart + c.anchor();
-        m_caretBefore = m_winStart + c.position();
+        noteSelectionBefore();
     }
 }
 
@@ -713,9 +716,7 @@ qsizetype TextBox::editBytesBefore(int pos) const
 {
     pos = qBound(0, pos, int(m_text.size()));
     extendByteMarks(pos);
-    const auto it = std::upper_bound(m_byteMarks.begin(), m_byteMarks.end(), pos, [](int p, const ByteMark& m) {
-        return p < m.position;
-    }) - 1;
+    const auto it = firstAfter(m_byteMarks, pos) - 1;
     return it->bytes + platform::cp932Length(m_text.view(it->position, pos - it->position));
 }
 
@@ -790,8 +791,9 @@ void TextBox::resetRows() const
 // every kMaxItem characters; where a cut falls can move a row's end (blanks
 // hanging at a row's end, a character pair cut in two). The rows are broken
 // from the start of the cut piece holding them, so that the cuts fall where
-// they fall in the whole line. The run is followed forward from the last
-// position asked, so breaking a line from its start reads it once.
+// they fall in the whole line. The run is followed forward from the nearest
+// state known before the position asked, so breaking a line from its start
+// reads it once.
 constexpr int kMaxItem = 4096;
 // How far apart the states of that reading are kept.
 constexpr int kItemCheckpoint = 1024;
@@ -801,8 +803,7 @@ int TextBox::itemStart(int position) const
     // The last state known at or before the position: a checkpoint, or the
     // position asked last.
     ItemState from { 0, 0, QChar::Script_Common };
-    const auto after = std::upper_bound(
-        m_items.begin(), m_items.end(), position, [](int p, const ItemState& known) { return p < known.position; });
+    const auto after = firstAfter(m_items, position);
     if (after != m_items.begin())
         from = *(after - 1);
     if (m_lastItem.position <= position && m_lastItem.position > from.position)
@@ -851,9 +852,7 @@ int TextBox::itemStart(int position) const
         }
     }
     if (!passed.empty()) {
-        const auto at = std::upper_bound(m_items.begin(), m_items.end(), passed.front().position,
-            [](int p, const ItemState& known) { return p < known.position; });
-        m_items.insert(at, passed.begin(), passed.end());
+        m_items.insert(firstAfter(m_items, passed.front().position), passed.begin(), passed.end());
     }
     m_lastItem = { position, run, script };
     return run + (position - run) / kMaxItem * kMaxItem;
@@ -1117,9 +1116,8 @@ void TextBox::keepWindow()
     }
     if (!m_windowStale && m_winStart == 0 && m_winEnd == n)
         return;
-    const QTextCursor c = textCursor();
-    const int anchor = m_winStart + c.anchor();
-    const int caret = m_winStart + c.position();
+    const int anchor = selectionAnchor();
+    const int caret = caretPosition();
     const int lo = qMin(anchor, caret);
     const int hi = qMax(anchor, caret);
     bool move = m_windowStale;
@@ -1211,7 +1209,7 @@ void TextBox::keyPressEvent(QKeyEvent* event)
         const int target = toStart ? 0 : int(m_text.size());
         const bool select
             = event->matches(QKeySequence::SelectStartOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
-        placeWindow(select ? m_winStart + textCursor().anchor() : target, target, false, false);
+        placeWindow(select ? selectionAnchor() : target, target, false, false);
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -1316,8 +1314,8 @@ void TextBox::insertFromMimeData(const QMimeData* source)
     if (!canInsertFromMimeData(source))
         return;
     const QString before = m_text.whole();
-    const int wasAnchor = m_winStart + textCursor().anchor();
-    const int wasCaret = m_winStart + textCursor().position();
+    const int wasAnchor = selectionAnchor();
+    const int wasCaret = caretPosition();
     try {
         const QString text = textBoxMaps::withCrLf(source->text());
         if (text.isEmpty())

@@ -163,6 +163,7 @@ private:
     void placeWindow(int anchor, int caret, bool keepColumn, bool rebuild);
     void keepWindow();
     void placePendingWindow();
+    void noteSelectionBefore();
 
     // The window: the caret's neighbourhood of rows, which the document holds.
     int m_winStart = 0;

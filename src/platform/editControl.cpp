@@ -39,10 +39,10 @@ int EditControl::editCharAtByte(qsizetype offset) const
     return charactersInCp932Bytes(editText(), offset);
 }
 
-int charactersInCp932Bytes(QStringView text, qsizetype bytes, int from, qsizetype bytesBeforeFrom)
+int charactersInCp932Bytes(QStringView text, qsizetype bytes)
 {
-    qsizetype taken = bytesBeforeFrom;
-    int i = from;
+    qsizetype taken = 0;
+    int i = 0;
     while (i < text.size() && taken < bytes) {
         const int units
             = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;

@@ -38,7 +38,7 @@ public:
 
 // The number of characters (UTF-16 code units) of text, from its start, whose
 // CP932 form reaches `bytes` bytes; a pair of surrogates is never parted.
-int charactersInCp932Bytes(QStringView text, qsizetype bytes, int from = 0, qsizetype bytesBeforeFrom = 0);
+int charactersInCp932Bytes(QStringView text, qsizetype bytes);
 
 inline constexpr unsigned EM_GETLINECOUNT = 0xBA;
 inline constexpr unsigned EM_LINEINDEX = 0xBB;
