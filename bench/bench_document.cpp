@@ -167,7 +167,7 @@ void readLines(benchmark::State& state, const QString& path)
         state.ResumeTiming();
         if (!mdlFunction::ReadLines(path, lines, &form))
             state.SkipWithError("ReadLines failed");
-        benchmark::DoNotOptimize(lines.constData());
+        benchmark::DoNotOptimize(lines.list().constData());
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
     state.counters["lines"] = double(lines.size());

@@ -78,6 +78,22 @@ void BM_EnterInLineMiddle(benchmark::State& state)
     }
 }
 
+// Enter at a line 800,000 lines away from the last one each time: the line
+// store's gap moves across them.
+void BM_EnterAfterJump(benchmark::State& state)
+{
+    openDocument(kLines, kLine);
+    bool high = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        high = !high;
+        mdlPublic::intLine = high ? kLines * 9 / 10 : kLines / 10;
+        freshLine(int(kLine.size() / 2));
+        state.ResumeTiming();
+        press(Qt::Key_Return, u"\r"_s);
+    }
+}
+
 void BM_BackspaceJoin(benchmark::State& state)
 {
     openDocument(kLines, kLine);
@@ -274,6 +290,7 @@ void BM_LetterInHugeLine(benchmark::State& state)
 #define KEY_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
 KEY_BENCH(BM_RightAtLineEnd);
 KEY_BENCH(BM_EnterInLineMiddle);
+KEY_BENCH(BM_EnterAfterJump);
 KEY_BENCH(BM_BackspaceJoin);
 KEY_BENCH(BM_LetterInLongLine);
 KEY_BENCH(BM_LetterInLongSentences)->Arg(0)->Arg(1);

@@ -56,7 +56,7 @@ public:
     // The document as the user sees it: the store with the box's live text.
     QStringList document() const
     {
-        QStringList d = mdlPublic::vntLines;
+        QStringList d = mdlPublic::vntLines.list();
         d[mdlPublic::intLine] = box->Text();
         return d;
     }

@@ -315,7 +315,7 @@ void tst_faults::unwritableSave()
 
     editDocument(target);
     // Much more than the small file system holds.
-    vntLines.append(LineArray(3000, QString(100, u'x')));
+    vntLines += LineArray(3000, QString(100, u'x'));
     if (kind == u"gone")
         QVERIFY(QDir(path(u"sub"_s)).removeRecursively());
     const QStringList before = entries(folder);
@@ -358,7 +358,7 @@ void tst_faults::fullDiskDirectWrite()
         QSKIP("cannot take the superuser's permission override away");
 
     editDocument(target);
-    vntLines.append(LineArray(3000, QString(100, u'x')));
+    vntLines += LineArray(3000, QString(100, u'x'));
     const Document doc = document();
     full.limit(4096);
     frmMenu::instance()->mnuMenuSaveClick();

@@ -1,6 +1,8 @@
-// InsertItem, InsertItems and RemoveItem: results, refusals with code 5, and New's store.
+// InsertItem, InsertItems and RemoveItem: results, refusals with code 5, and New's store;
+// the gapped line array against a plain list.
 #include "core/mdlFunction.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void removeRefused_data();
     void removeRefused();
     void startingValues();
+    void gappedAsAList_data();
+    void gappedAsAList();
 };
 
 void tst_lineStore::insert_data()
@@ -155,6 +159,66 @@ void tst_lineStore::startingValues()
     QCOMPARE(mdlPublic::blnChanged, kFalse);
     QCOMPARE(mdlPublic::blnLock, kFalse);
     QCOMPARE(mdlPublic::intAnchor, 0);
+}
+
+void tst_lineStore::gappedAsAList_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("spread"); // how far apart the edits fall
+    QTest::addColumn<int>("removals"); // in a hundred edits
+    QTest::newRow("breaks at one place") << 5'000 << 2 << 30;
+    QTest::newRow("edits anywhere") << 5'000 << 5'000 << 50;
+    QTest::newRow("emptied line by line") << 3'000 << 3 << 100;
+    QTest::newRow("from nothing") << 0 << 4 << 20;
+}
+
+void tst_lineStore::gappedAsAList()
+{
+    QFETCH(int, lines);
+    QFETCH(int, spread);
+    QFETCH(int, removals);
+    QRandomGenerator random(11);
+    QList<QString> want;
+    for (int i = 0; i < lines; ++i)
+        want.append(QString::number(i));
+    LineArray array(want);
+    qsizetype at = want.size() / 2;
+    LineArray copy;
+    QList<QString> copyWant;
+    for (int step = 0; step < 4'000; ++step) {
+        at = qBound<qsizetype>(0, at + random.bounded(-spread, spread + 1), want.size());
+        const QString line = u"s"_s + QString::number(step);
+        if (int(random.bounded(100)) < removals && !want.isEmpty()) {
+            at = qMin(at, want.size() - 1);
+            const qsizetype n = qMin<qsizetype>(want.size() - at, random.bounded(3) == 0 ? 3 : 1);
+            want.remove(at, n);
+            n == 1 ? array.removeAt(at) : array.remove(at, n);
+        } else if (random.bounded(4) == 0) {
+            want.insert(at, 2, line);
+            array.insert(at, 2, line);
+        } else {
+            want.insert(at, line);
+            array.insert(at, line);
+        }
+        QCOMPARE(array.size(), want.size());
+        for (qsizetype k = qMax<qsizetype>(0, at - 3); k < qMin(want.size(), at + 3); ++k)
+            QCOMPARE(array[k], want[k]);
+        // A copy shares the lines and keeps them while the array changes.
+        if (step % 700 == 0) {
+            QCOMPARE(copy.list(), copyWant);
+            copy = array;
+            copyWant = want;
+        }
+        if (step % 900 == 0)
+            QCOMPARE(array.list(), want);
+    }
+    QVERIFY(std::equal(array.begin(), array.end(), want.begin(), want.end()));
+    QCOMPARE(array, LineArray(want));
+    QCOMPARE(copy.list(), copyWant);
+    if (!want.isEmpty())
+        QCOMPARE(array.last(), want.last());
+    array += array;
+    QCOMPARE(array.list(), want + want);
 }
 
 QTEST_GUILESS_MAIN(tst_lineStore)

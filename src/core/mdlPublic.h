@@ -2,6 +2,7 @@
 // every subsystem shares.
 #pragma once
 
+#include "core/lineArray.h"
 #include "core/textForm.h"
 #include "platform/base/fileReplace.h"
 
@@ -9,9 +10,6 @@
 #include <QString>
 
 #include <optional>
-
-// A line array: element i is the text of line i, without its line end.
-using LineArray = QList<QString>;
 
 // 16-bit truth values as the document state keeps them.
 using Flag = qint16;

@@ -370,7 +370,7 @@ enum class Fill { Done, Refused, ReadFailed };
 // Refused when the decoder refuses a line (out is then cleared).
 template <typename Char, typename Decoder>
 Fill fillLines(Window<Char>& window, qsizetype skip, LineEnd lineEnd, const Decoder& decoder, qsizetype slack,
-    Reuse& reuse, LineArray& out)
+    Reuse& reuse, QList<QString>& out)
 {
     const Char term = lineEnd == LineEnd::Lf ? Char('\n') : Char('\r');
     out.resize(slack);
@@ -458,7 +458,7 @@ IoResult tooManyLines()
 // either end, so the first line inserted in front or behind does not move
 // the whole array: erasing from the front of a QList only moves its start.
 // The slack in front, or nullopt for more lines than an int counts.
-std::optional<qsizetype> reserveLines(qint64 lines, LineArray& out)
+std::optional<qsizetype> reserveLines(qint64 lines, QList<QString>& out)
 {
     if (lines > INT_MAX)
         return std::nullopt;
@@ -470,7 +470,7 @@ std::optional<qsizetype> reserveLines(qint64 lines, LineArray& out)
 // The form of the source and its lines. Without a byte-order mark, a file
 // with a byte >= 0x80 is read as UTF-8 until its first byte that is not
 // valid UTF-8, and then read again as CP932.
-IoResult readLines(ByteSource& source, const LineArray& old, TextForm& form, LineArray& out)
+IoResult readLines(ByteSource& source, const LineArray& old, TextForm& form, QList<QString>& out)
 {
     form = TextForm();
     Reuse reuse(old);
@@ -521,11 +521,11 @@ IoResult readLines(ByteSource& source, const LineArray& old, TextForm& form, Lin
 // document's memory goes back to the system.
 IoResult replaceLines(ByteSource& source, LineArray& lines, TextForm* form)
 {
-    LineArray out;
+    QList<QString> out;
     TextForm found;
     if (IoResult r = readLines(source, lines, found, out); !r)
         return r;
-    ReplaceLines(lines, std::move(out));
+    ReplaceLines(lines, LineArray(std::move(out)));
     if (form)
         *form = found;
     return {};
