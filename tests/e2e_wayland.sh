@@ -103,6 +103,14 @@ menu_on_screen() {
     DISPLAY="$XVFB" grab "$E2E_TMP/menu.png" "$1" "$2" 100 100 2>/dev/null && not_blank "$E2E_TMP/menu.png"
 }
 
+# menu_shows MODE X Y: menu_on_screen within a while (a nested compositor on
+# a busy machine can take seconds to draw); else where the menu's X window is.
+menu_shows() {
+    wait_until 8 menu_on_screen "$2" "$3" && return 0
+    [ "$1" = XWayland ] && e2e_log "menu window at $(win_geometry "$(menu_window)") (x y w h), looked at $2,$3"
+    return 1
+}
+
 # moved_by "x0 y0" "x1 y1" DX DY: the move is DX,DY within a few pixels.
 moved_by() {
     local x0 y0 x1 y1
@@ -144,8 +152,7 @@ session_checks() {
         wait_until 3 menu_mapped
     # On the screen too: the menu opens down and right of the pointer, where
     # the desktop is black.
-    check "$mode: the menu shows on the screen" \
-        wait_until 3 menu_on_screen $((x + 12 + 10)) $((y + h / 2 + 10))
+    check "$mode: the menu shows on the screen" menu_shows "$mode" $((x + 12 + 10)) $((y + h / 2 + 10))
     seat_keys Down Down Down Down Return
     check "$mode: 上書き保存 from the menu saves" wait_until 5 file_is "$f" 'wxvabc\r\ndef\r\nghi\r\n'
     [ "$mode" = XWayland ] && check "$mode: the menu closes with the choice" \
