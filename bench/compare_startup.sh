@@ -4,7 +4,9 @@
 # in turns, under Xvfb with openbox and trayer (tests/e2e/lib.sh), and prints
 # the medians of the time until the window is mapped and of the resident
 # memory a second later, with Quillex's ratios to the bare program (targets:
-# at most 1.15 and 1.25).
+# at most 1.15 and 1.25). The same ratios follow against the bare program
+# showing one Japanese line in the strip's font (bare_strip --text); it
+# loads that font only when it paints, after its window is mapped.
 #
 #   bench/compare_startup.sh [BUILD_DIR] [RUNS]   (default ./build, 15 runs)
 #
@@ -41,9 +43,11 @@ measure() {
 }
 
 measure bare "$bare" >/dev/null && : >"$E2E_TMP/bare"
+measure text "$bare" --text >/dev/null && : >"$E2E_TMP/text"
 measure quillex "$QUILLEX" "$file" >/dev/null && : >"$E2E_TMP/quillex"
 for ((i = 0; i < runs; i++)); do
     measure bare "$bare"
+    measure text "$bare" --text
     measure quillex "$QUILLEX" "$file"
 done
 
@@ -52,9 +56,16 @@ bare_ms=$(cut -d' ' -f1 "$E2E_TMP/bare" | median)
 quillex_ms=$(cut -d' ' -f1 "$E2E_TMP/quillex" | median)
 bare_kib=$(cut -d' ' -f2 "$E2E_TMP/bare" | median)
 quillex_kib=$(cut -d' ' -f2 "$E2E_TMP/quillex" | median)
+text_ms=$(cut -d' ' -f1 "$E2E_TMP/text" | median)
+text_kib=$(cut -d' ' -f2 "$E2E_TMP/text" | median)
 
 printf '%-26s %12s %12s %8s %8s\n' "medians of $runs runs" "bare Qt" "Quillex" ratio target
 awk -v b="$bare_ms" -v q="$quillex_ms" \
     'BEGIN { printf "%-26s %12.1f %12.1f %8.2f %8s\n", "window mapped (ms)", b, q, q / b, "1.15" }'
 awk -v b="$bare_kib" -v q="$quillex_kib" \
     'BEGIN { printf "%-26s %12.1f %12.1f %8.2f %8s\n", "resident (MiB)", b / 1024, q / 1024, q / b, "1.25" }'
+# Beside a bare program that also shows one Japanese line in the strip's font.
+awk -v b="$text_ms" -v q="$quillex_ms" \
+    'BEGIN { printf "%-26s %12.1f %12.1f %8.2f\n", "mapped, bare with text", b, q, q / b }'
+awk -v b="$text_kib" -v q="$quillex_kib" \
+    'BEGIN { printf "%-26s %12.1f %12.1f %8.2f\n", "resident, bare with text", b / 1024, q / 1024, q / b }'
