@@ -13,7 +13,7 @@ strip_at() { local x y; read -r x y _ _ <<<"$(win_geometry "$(strip_window)")"; 
 
 # Our own properties window (no session bus here) and the go-to-line dialog.
 # xdotool's --name takes no Japanese pattern here, so names are compared in bash.
-window_named() {
+window_matching() {
     local w name
     for w in $(xdotool search "${@:2}" --pid "$QUILLEX_PID" 2>/dev/null); do
         name="$(xdotool getwindowname "$w" 2>/dev/null)"
@@ -22,8 +22,8 @@ window_named() {
     done
     return 1
 }
-props_window() { window_named '*のプロパティ' --onlyvisible; }
-line_dialog() { window_named '行ヘｼﾞｬﾝﾌﾟ'; }
+props_window() { window_matching '*のプロパティ' --onlyvisible; }
+line_dialog() { window_matching '行ヘｼﾞｬﾝﾌﾟ'; }
 # frame_centre WID: the centre of the window with the frame the window manager
 # gives it (_NET_FRAME_EXTENTS: left, right, top, bottom).
 frame_centre() {

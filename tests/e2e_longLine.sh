@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# End-to-end: a line far longer than the rows the text box holds. The built
-# quillex in an X session of its own (Xvfb, openbox, trayer), driven with
-# xdotool: keys at both ends of a 2,000,000-character Japanese line, Up and
-# Down across its rows and into the lines around it, an undo, then the bytes
-# on disk.
+# End-to-end: a line far longer than the rows the text box holds, and a
+# document of many lines. The built quillex in an X session of its own (Xvfb,
+# openbox, trayer), driven with xdotool: keys at both ends of a
+# 2,000,000-character Japanese line, Up and Down across its rows and into the
+# lines around it, an undo; line breaks typed and joined at both ends of
+# 300,000 lines, with the go-to-line dialog between; then the bytes on disk.
 # Usage: e2e_longLine.sh PATH-OF-QUILLEX [BUILD-FOLDER]
 set -u
 QUILLEX="$(realpath "${1:?path of the built quillex}")"
@@ -51,6 +52,51 @@ if quillex_start "$DOC"; then
     fi
 else
     fail "a file with a 2,000,000-character line: the strip shows"
+    stop_pid "$QUILLEX_PID"
+fi
+
+# --- line breaks at both ends of 300,000 lines ------------------------------
+DOC="$FILES/many.txt"
+seq -f 'line %g' 300000 | sed 's/$/\r/' >"$DOC"
+# "line 1" split and joined again; a line "x" after line 249,999.
+seq -f 'line %g' 300000 | sed 's/^line 249999$/&\r\nx/; s/$/\r/' >"$FILES/many.expected"
+if quillex_start "$DOC"; then
+    pass "a file of 300,000 lines: the strip shows"
+    focus_strip || fail "the strip takes the keyboard focus"
+    keys Home Right Right Return          # "li" and "ne 1"
+    menu_from_line Up Up Up Up Return     # 指定行へｼﾞｬﾝﾌﾟ
+    if wait_until 5 window_named '行ヘｼﾞｬﾝﾌﾟ' >/dev/null; then
+        xdotool windowactivate --sync "$(window_named '行ヘｼﾞｬﾝﾌﾟ')" >/dev/null 2>&1
+        type_text '250000'                # "line 249999", one line down since the split
+        keys Return
+        wait_until 3 no_window_named '行ヘｼﾞｬﾝﾌﾟ' || fail "the go-to-line dialog closes"
+        focus_strip || fail "the strip takes the keys back"
+        keys End Return
+        type_text 'x'
+        menu_from_line Up Up Up Up Return
+        wait_until 5 window_named '行ヘｼﾞｬﾝﾌﾟ' >/dev/null
+        xdotool windowactivate --sync "$(window_named '行ヘｼﾞｬﾝﾌﾟ')" >/dev/null 2>&1
+        type_text '2'                     # "ne 1"
+        keys Return
+        wait_until 3 no_window_named '行ヘｼﾞｬﾝﾌﾟ'
+        focus_strip
+        keys Home BackSpace               # joined: "line 1" again
+        before="$(file_id "$DOC")"
+        sleep 1.1
+        keys ctrl+s
+        if wait_until 20 saved_since "$DOC" "$before"; then
+            wait_until 5 cmp -s "$FILES/many.expected" "$DOC"
+            check_bytes "breaks typed and joined at both ends of 300,000 lines: saved" \
+                "$FILES/many.expected" "$DOC"
+        else
+            fail "Ctrl+S writes the file of 300,000 lines"
+        fi
+    else
+        fail "the go-to-line dialog opens"
+    fi
+    stop_pid "$QUILLEX_PID"
+else
+    fail "a file of 300,000 lines: the strip shows"
     stop_pid "$QUILLEX_PID"
 fi
 

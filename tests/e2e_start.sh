@@ -19,19 +19,6 @@ ini_value() { sed -n "s/^$1=//p" "$XDG_CONFIG_HOME/Quillex.ini" 2>/dev/null | tr
 # ini_is KEY VALUE: the settings file holds that value (the save writes it
 # after the file itself).
 ini_is() { [ "$(ini_value "$1")" = "$2" ]; }
-# window_named TITLE: a visible window of the program (taller than the strip
-# and the tray icon) with exactly that title; xdotool's --name also matches
-# other dialogs, so the titles are compared here.
-window_named() {
-    local w gh
-    for w in $(xdotool search --onlyvisible --pid "$QUILLEX_PID" 2>/dev/null); do
-        read -r _ _ _ gh <<<"$(win_geometry "$w")"
-        [ -n "$gh" ] && [ "$gh" -gt 40 ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] &&
-            { echo "$w"; return 0; }
-    done
-    return 1
-}
-no_window_named() { ! window_named "$1" >/dev/null; }
 # The program's message boxes carry its title.
 question() { window_named Quillex; }
 no_question() { ! question >/dev/null; }

@@ -320,6 +320,20 @@ expect_bytes() {
     check_bytes "$1" "$FILES/expected" "$3"
 }
 
+# window_named TITLE: a visible window of the program (taller than the strip
+# and the tray icon) with exactly that title; xdotool's --name also matches
+# other dialogs, so the titles are compared here.
+window_named() {
+    local w gh
+    for w in $(xdotool search --onlyvisible --pid "$QUILLEX_PID" 2>/dev/null); do
+        read -r _ _ _ gh <<<"$(win_geometry "$w")"
+        [ -n "$gh" ] && [ "$gh" -gt 40 ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] &&
+            { echo "$w"; return 0; }
+    done
+    return 1
+}
+no_window_named() { ! window_named "$1" >/dev/null; }
+
 # answer KEY...: a question is shown; the keys answer it and it closes.
 answer() {
     wait_until 10 dialog_window >/dev/null || return 1
