@@ -2,7 +2,8 @@
 // 1,000,000-line document read from a file: one undo or redo step of typing
 // and of a split in the middle line, a key with the history on and off, and
 // a key with its journal record and its share of the flushes (one a second
-// while typing 20 keys a second).
+// while typing 20 keys a second), and the first record of a large untitled
+// document.
 #include "core/editHistory.h"
 #include "core/mdlFunction.h"
 #include "core/mdlPublic.h"
@@ -16,7 +17,12 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -119,12 +125,74 @@ void BM_JournalPerKey(benchmark::State& state)
     recoveryJournal::Remove();
 }
 
+// The resident memory's peak since the last call, in bytes above `since`.
+double peakSince(double since)
+{
+    double peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0)
+                peak = std::atof(line + 6) * 1024;
+        }
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f); // the peak starts again from the present
+        std::fclose(f);
+    }
+    return peak - since;
+}
+
+double residentNow()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// The first key of an untitled document of 1,000,000 lines: the journal's
+// first record holds all of it (written and synced), and the memory that
+// takes at its peak beyond the document.
+void BM_FirstJournalRecord(benchmark::State& state)
+{
+    using namespace mdlPublic;
+    SetFileName(QString());
+    knownFile.reset();
+    vntLines = LineArray(kLines, kLine);
+    intLine = 0;
+    ShowLine(vntLines[0]);
+    editHistory::Edit e;
+    e.inserted = { u"x"_s };
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        recoveryJournal::Remove();
+        const double before = residentNow();
+        peakSince(0);
+        state.ResumeTiming();
+        recoveryJournal::Note(e, false);
+        recoveryJournal::Flush();
+        state.PauseTiming();
+        growth = std::max(growth, peakSince(before));
+        state.ResumeTiming();
+    }
+    state.counters["peak_growth_MB"] = growth / 1e6;
+    state.counters["utf16_MB"] = double(kLines) * double(kLine.size()) * 2 / 1e6;
+    recoveryJournal::Remove();
+}
+
 } // namespace
 
 BENCHMARK(BM_UndoRedoTyping)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UndoRedoSplit)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TypingHistory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_JournalPerKey)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstJournalRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

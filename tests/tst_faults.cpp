@@ -4,6 +4,7 @@
 // checks the file on disk byte for byte, that the document is as it was, and
 // that the strip still takes keys.
 #include "core/mdlFunction.h"
+#include "core/recoveryJournal.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
 #include "killedSaves.h"
@@ -185,6 +186,9 @@ void tst_faults::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    // Journals of this run only: one left by an earlier run would be offered
+    // back by the start-up tests.
+    qputenv("XDG_STATE_HOME", m_config.filePath(u"state"_s).toLocal8Bit());
     m_form = std::make_unique<frmMain>();
     m_form->show();
 }
@@ -211,6 +215,8 @@ void tst_faults::cleanup()
     for (const QString& p : std::as_const(m_undo))
         makeWritable(p);
     m_undo.clear();
+    // Each test's edits end with it, as they would with the program.
+    recoveryJournal::Remove();
     m_dir.reset();
 }
 

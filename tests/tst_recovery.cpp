@@ -43,15 +43,28 @@ mode_t modeOf(const QString& path)
     return st.st_mode & 07777;
 }
 
-// The child: opens file (untitled when ""), types a line, Enter and a second
-// line, says "typed" and waits to be killed.
-int typeAndWait(const QString& file)
+// The untitled document of `count` lines of several lengths.
+QStringList manyLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(u"line "_s + QString::number(i) + QString(i % 37, u'x'));
+    return lines;
+}
+
+// The child: opens file (untitled when ""; then `lines` lines of its own
+// when not 0), types a line, Enter and a second line, says "typed" and waits
+// to be killed.
+int typeAndWait(const QString& file, int lines)
 {
     platform::ScriptedSeams seams;
     Strip s;
     if (!file.isEmpty()) {
         SetFileName(file);
         OpenFile();
+    } else if (lines > 0) {
+        vntLines = manyLines(lines);
+        ShowLine(vntLines[0]);
     }
     QTest::keyClick(s.box, Qt::Key_End);
     QTest::keyClicks(s.box, u" typed"_s);
@@ -98,15 +111,19 @@ void tst_recovery::killedTypingComesBack_data()
 {
     QTest::addColumn<bool>("titled");
     QTest::addColumn<int>("answer");
-    QTest::newRow("a file, Yes") << true << int(platform::IDYES);
-    QTest::newRow("untitled, Yes") << false << int(platform::IDYES);
-    QTest::newRow("a file, No") << true << int(platform::IDNO);
+    QTest::addColumn<int>("lines"); // of an untitled document before the typing
+    QTest::newRow("a file, Yes") << true << int(platform::IDYES) << 0;
+    QTest::newRow("untitled, Yes") << false << int(platform::IDYES) << 0;
+    QTest::newRow("a file, No") << true << int(platform::IDNO) << 0;
+    // Its first record, written in pieces, holds megabytes.
+    QTest::newRow("untitled, 100,000 lines, Yes") << false << int(platform::IDYES) << 100'000;
 }
 
 void tst_recovery::killedTypingComesBack()
 {
     QFETCH(bool, titled);
     QFETCH(int, answer);
+    QFETCH(int, lines);
     const QString file = m_dir.filePath(u"typed.txt"_s);
     const QByteArray old = "first\r\nsecond\r\n";
     QFile f(file);
@@ -114,7 +131,8 @@ void tst_recovery::killedTypingComesBack()
     f.close();
 
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), { u"--type"_s, titled ? file : QString() });
+    child.start(QCoreApplication::applicationFilePath(),
+        { u"--type"_s, titled ? file : QString(), QString::number(lines) });
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(60'000));
     QCOMPARE(child.readLine(), QByteArray("typed\n"));
@@ -141,8 +159,13 @@ void tst_recovery::killedTypingComesBack()
         QCOMPARE(s.document(), QStringList { QString() });
         return;
     }
-    const QStringList expected = titled ? QStringList { u"first typed"_s, u"新しい行"_s, u"second"_s }
-                                        : QStringList { u" typed"_s, u"新しい行"_s };
+    QStringList expected = titled ? QStringList { u"first typed"_s, u"新しい行"_s, u"second"_s }
+                                  : QStringList { u" typed"_s, u"新しい行"_s };
+    if (lines > 0) {
+        expected = manyLines(lines);
+        expected[0] += u" typed"_s;
+        expected.insert(1, u"新しい行"_s);
+    }
     QCOMPARE(s.document(), expected);
     QCOMPARE(intLine, 1);
     QCOMPARE(s.box->SelStart(), 4);
@@ -249,8 +272,8 @@ void tst_recovery::normalEndingsRemoveIt()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--type") == 0)
-        return typeAndWait(QFile::decodeName(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--type") == 0)
+        return typeAndWait(QFile::decodeName(argv[2]), argc > 3 ? std::atoi(argv[3]) : 0);
     tst_recovery test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

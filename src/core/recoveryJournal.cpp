@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -48,32 +50,70 @@ Journal g;
 constexpr qsizetype kFrame = 12;
 
 // FNV-1a over 64-bit words: a torn or mixed record fails it, and a snapshot
-// of a large document is summed at memory speed.
+// of a large document is summed at memory speed. Fed in pieces, each but the
+// last a whole number of words, it gives the sum of all the bytes at once.
+class CheckSum {
+public:
+    explicit CheckSum(qsizetype total)
+        : m_h(0xcbf29ce484222325ULL ^ quint64(total))
+    {
+    }
+    void add(const char* p, qsizetype n)
+    {
+        for (; n >= 8; p += 8, n -= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            m_h = (m_h ^ w) * 0x100000001b3ULL;
+        }
+        for (; n > 0; ++p, --n)
+            m_h = (m_h ^ quint8(*p)) * 0x100000001b3ULL;
+    }
+    quint64 value() const { return m_h; }
+
+private:
+    quint64 m_h;
+};
+
 quint64 checkSum(const char* p, qsizetype n)
 {
-    quint64 h = 0xcbf29ce484222325ULL ^ quint64(n);
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0x100000001b3ULL;
-    }
-    for (; n > 0; ++p, --n)
-        h = (h ^ quint8(*p)) * 0x100000001b3ULL;
-    return h;
+    CheckSum sum(n);
+    sum.add(p, n);
+    return sum.value();
+}
+
+// The bytes a record of lines takes (RecordWriter::put).
+qsizetype recordBytes(const LineArray& lines)
+{
+    qsizetype n = 4;
+    for (const QString& line : lines)
+        n += 4 + 2 * line.size();
+    return n;
 }
 
 // Appends one record to the pending bytes: numbers and UTF-16 text in the
-// machine's own order (a journal never leaves it), framed when it goes.
+// machine's own order (a journal never leaves it), framed when it goes. Or,
+// for a record too large to hold, its payload given to a sink in pieces of
+// about a MiB (each a whole number of 64-bit words but the last), unframed.
 class RecordWriter {
 public:
+    using Sink = std::function<void(QByteArrayView)>;
     explicit RecordWriter(QByteArray& to)
         : m_to(to)
         , m_start(to.size())
     {
         m_to.resize(m_start + kFrame);
     }
+    explicit RecordWriter(Sink sink)
+        : m_to(m_buffer)
+        , m_sink(std::move(sink))
+    {
+    }
     ~RecordWriter()
     {
+        if (m_sink) {
+            m_sink(m_buffer);
+            return;
+        }
         const qsizetype n = m_to.size() - m_start - kFrame;
         const quint32 size = quint32(n);
         const quint64 sum = checkSum(m_to.constData() + m_start + kFrame, n);
@@ -85,6 +125,11 @@ public:
     {
         put(qint32(text.size()));
         m_to.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        if (m_sink && m_buffer.size() >= kPiece) {
+            const qsizetype words = m_buffer.size() / 8 * 8;
+            m_sink(QByteArrayView(m_buffer).first(words));
+            m_buffer.remove(0, words);
+        }
     }
     void put(const LineArray& lines)
     {
@@ -94,8 +139,11 @@ public:
     }
 
 private:
+    static constexpr qsizetype kPiece = 1 << 20;
+    QByteArray m_buffer;
     QByteArray& m_to;
-    qsizetype m_start;
+    qsizetype m_start = 0;
+    Sink m_sink;
 };
 
 class RecordReader {
@@ -149,17 +197,22 @@ private:
     bool m_ok = true;
 };
 
-void putEdit(const editHistory::Edit& e)
+void putEdit(RecordWriter& out, const editHistory::Edit& e, const LineArray& inserted)
 {
-    RecordWriter out(g.pending);
     out.put(quint8(kEdit));
     out.put(qint32(e.line));
     out.put(qint32(e.column));
     out.put(e.removed);
-    out.put(e.inserted);
+    out.put(inserted);
     out.put(qint32(e.after.line));
     out.put(qint32(e.after.anchor));
     out.put(qint32(e.after.caret));
+}
+
+void putEdit(const editHistory::Edit& e)
+{
+    RecordWriter out(g.pending);
+    putEdit(out, e, e.inserted);
 }
 
 void schedule()
@@ -292,6 +345,44 @@ QString shownName(const QString& path)
     return path.isEmpty() ? u"(無題)"_s : path;
 }
 
+// The journal's first record of a large document that is not the file on
+// disk: the edit inserting all its lines, written straight from the store to
+// the file, after the pending header, so that the document is never copied
+// whole into memory. False when the record is small enough to wait in the
+// pending bytes with the rest (the key then writes nothing), or when it could
+// not be written (the file is cut back to its whole records).
+bool writeSnapshot(const editHistory::Edit& all)
+{
+    constexpr qsizetype kHeld = 4 << 20;
+    const qsizetype size = 1 + 4 + 4 + recordBytes(all.removed) + recordBytes(vntLines) + 3 * 4;
+    if (size < kHeld || size > qsizetype(std::numeric_limits<quint32>::max()))
+        return false;
+    Flush();
+    if (!g.file || !g.pending.isEmpty())
+        return false;
+    CheckSum sum(size);
+    {
+        RecordWriter out([&sum](QByteArrayView piece) { sum.add(piece.data(), piece.size()); });
+        putEdit(out, all, vntLines);
+    }
+    QByteArray frame(kFrame, Qt::Uninitialized);
+    const quint32 size32 = quint32(size);
+    const quint64 value = sum.value();
+    std::memcpy(frame.data(), &size32, 4);
+    std::memcpy(frame.data() + 4, &value, 8);
+    bool written = bool(g.file->append(frame, false));
+    {
+        RecordWriter out([&written](QByteArrayView piece) { written = written && g.file->append(piece, false); });
+        putEdit(out, all, vntLines);
+    }
+    if (!written || !g.file->append(QByteArrayView(), true)) {
+        g.file->truncate(g.written);
+        return false;
+    }
+    g.written += kFrame + size;
+    return true;
+}
+
 } // namespace
 
 void Note(const editHistory::Edit& e, bool savedBefore)
@@ -303,10 +394,14 @@ void Note(const editHistory::Edit& e, bool savedBefore)
         const QString kept = vntLines.value(intLine);
         WriteBack();
         editHistory::Edit all;
-        all.inserted = vntLines;
-        vntLines[intLine] = kept;
         all.after = e.after;
-        putEdit(all);
+        if (!writeSnapshot(all)) {
+            // Kept in the pending bytes until a journal can be made.
+            all.inserted = vntLines;
+            putEdit(all);
+            all.inserted.clear(); // the store no longer shared, so not copied below
+        }
+        vntLines[intLine] = kept;
     } else {
         putEdit(e);
     }

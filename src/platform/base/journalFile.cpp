@@ -97,7 +97,7 @@ bool JournalFile::read(QByteArray& out) const
     return true;
 }
 
-IoResult JournalFile::append(const QByteArray& data)
+IoResult JournalFile::append(QByteArrayView data, bool sync)
 {
     const char* p = data.constData();
     qsizetype left = data.size();
@@ -110,7 +110,7 @@ IoResult JournalFile::append(const QByteArray& data)
         p += n;
         left -= n;
     }
-    if (::fdatasync(m_fd) != 0)
+    if (sync && ::fdatasync(m_fd) != 0)
         return IoResult::failure(errnoText(errno));
     return {};
 }

@@ -28,8 +28,9 @@ public:
     QString path() const { return m_path; }
     // The whole content.
     bool read(QByteArray& out) const;
-    // Appends and syncs the data.
-    IoResult append(const QByteArray& data);
+    // Appends the data, and syncs the file unless told not to (a record
+    // written in pieces syncs with its last).
+    IoResult append(QByteArrayView data, bool sync = true);
     // Cuts the file to size (a record torn by a crash).
     bool truncate(qint64 size);
     // Deletes the file and lets it go.
