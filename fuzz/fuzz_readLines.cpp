@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // a line end or a line somewhere), the same lines and form, also into a
     // document holding some of them.
     mdlFunction::SetReadBufferSize(qsizetype(8 + size % 17));
-    LineArray small = lines.mid(1);
+    LineArray small(lines.list().mid(1));
     TextForm formSmall;
     FUZZ_CHECK(mdlFunction::ReadLines(in, small, &formSmall).ok);
     mdlFunction::SetReadBufferSize(qsizetype(4) << 20);
