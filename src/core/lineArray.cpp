@@ -41,32 +41,30 @@ void LineArray::openGap(qsizetype at, qsizetype length)
     }
 }
 
-void LineArray::insert(qsizetype at, qsizetype count, const QString& line)
+QList<QString>::iterator LineArray::takeGap(qsizetype at, qsizetype count)
 {
-    if (count <= 0)
-        return;
     openGap(at, count);
-    std::fill_n(m_items.begin() + at, count, line);
     m_gapStart += count;
     m_gapLength -= count;
+    return m_items.begin() + at;
+}
+
+void LineArray::insert(qsizetype at, qsizetype count, const QString& line)
+{
+    if (count > 0)
+        std::fill_n(takeGap(at, count), count, line);
 }
 
 LineArray& LineArray::operator+=(const LineArray& more)
 {
     const LineArray added = more; // more may be this array
-    openGap(size(), added.size());
-    std::copy(added.begin(), added.end(), m_items.begin() + m_gapStart);
-    m_gapStart += added.size();
-    m_gapLength -= added.size();
+    std::copy(added.begin(), added.end(), takeGap(size(), added.size()));
     return *this;
 }
 
 void LineArray::insert(qsizetype at, QString line)
 {
-    openGap(at, 1);
-    m_items[at] = std::move(line);
-    ++m_gapStart;
-    --m_gapLength;
+    *takeGap(at, 1) = std::move(line);
 }
 
 void LineArray::remove(qsizetype at, qsizetype count)

@@ -67,7 +67,6 @@ public:
     LineArray(qsizetype count, const QString& line) : m_items(count, line) {}
 
     qsizetype size() const { return m_items.size() - m_gapLength; }
-    qsizetype count() const { return size(); }
     bool isEmpty() const { return size() == 0; }
 
     const QString& operator[](qsizetype i) const { return m_items[slot(i)]; }
@@ -83,8 +82,6 @@ public:
     iterator end() { return iterator(this, size()); }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
 
     // Lines [at, at + count) put in before index at; the gap closes over
     // them.
@@ -101,7 +98,6 @@ public:
     const QList<QString>& list();
 
     bool isDetached() const { return m_items.isDetached(); }
-    bool isSharedWith(const LineArray& other) const { return m_items.isSharedWith(other.m_items); }
     friend bool operator==(const LineArray& a, const LineArray& b);
     friend bool operator!=(const LineArray& a, const LineArray& b) { return !(a == b); }
 
@@ -109,6 +105,8 @@ private:
     qsizetype slot(qsizetype i) const { return i < m_gapStart ? i : i + m_gapLength; }
     // The gap starts at index at and is at least length slots long.
     void openGap(qsizetype at, qsizetype length);
+    // The first of count slots at index at, taken from the gap for new lines.
+    QList<QString>::iterator takeGap(qsizetype at, qsizetype count);
 
     // The lines before the gap, the gap's null strings, the lines after it.
     QList<QString> m_items;
