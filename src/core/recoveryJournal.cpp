@@ -81,6 +81,13 @@ quint64 checkSum(const char* p, qsizetype n)
     return sum.value();
 }
 
+// A record's frame: its payload's size and check sum, at `at`.
+void putFrame(char* at, quint32 size, quint64 sum)
+{
+    std::memcpy(at, &size, 4);
+    std::memcpy(at + 4, &sum, 8);
+}
+
 // The bytes a record of lines takes (RecordWriter::put).
 qsizetype recordBytes(const LineArray& lines)
 {
@@ -115,10 +122,7 @@ public:
             return;
         }
         const qsizetype n = m_to.size() - m_start - kFrame;
-        const quint32 size = quint32(n);
-        const quint64 sum = checkSum(m_to.constData() + m_start + kFrame, n);
-        std::memcpy(m_to.data() + m_start, &size, 4);
-        std::memcpy(m_to.data() + m_start + 4, &sum, 8);
+        putFrame(m_to.data() + m_start, quint32(n), checkSum(m_to.constData() + m_start + kFrame, n));
     }
     template <typename T> void put(T v) { m_to.append(reinterpret_cast<const char*>(&v), sizeof v); }
     void put(QStringView text)
@@ -366,10 +370,7 @@ bool writeSnapshot(const editHistory::Edit& all)
         putEdit(out, all, vntLines);
     }
     QByteArray frame(kFrame, Qt::Uninitialized);
-    const quint32 size32 = quint32(size);
-    const quint64 value = sum.value();
-    std::memcpy(frame.data(), &size32, 4);
-    std::memcpy(frame.data() + 4, &value, 8);
+    putFrame(frame.data(), quint32(size), sum.value());
     bool written = bool(g.file->append(frame, false));
     {
         RecordWriter out([&written](QByteArrayView piece) { written = written && g.file->append(piece, false); });
