@@ -8,6 +8,7 @@
 // --generate-only writes them and exits.
 #include "core/mdlFunction.h"
 #include "platform/base/cp932.h"
+#include "residentMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,33 +296,6 @@ BENCHMARK(BM_InsertItemFirstAfterRead)
     ->Iterations(3)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-
-// Resident memory of this process, and its peak since resetPeak(), in bytes.
-std::size_t statusBytes(const char* key)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line; !(line = f.readLine()).isEmpty();) {
-        if (line.startsWith(key))
-            return std::size_t(line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toULongLong()) * 1024;
-    }
-    return 0;
-}
-std::size_t resident()
-{
-    return statusBytes("VmRSS:");
-}
-std::size_t peakResident()
-{
-    return statusBytes("VmHWM:");
-}
-void resetPeak()
-{
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (!f.open(QIODevice::WriteOnly) || f.write("5") != 1)
-        std::fprintf(stderr, "cannot reset the peak of resident memory\n");
-}
 
 // The file in UTF-16 (as iconv -t UTF-16LE gives it, line ends included).
 double utf16Bytes(const LineArray& doc)

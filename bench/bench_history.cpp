@@ -8,6 +8,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlPublic.h"
 #include "core/recoveryJournal.h"
+#include "residentMemory.h"
 #include "stripBench.h"
 #include "window/frmMain.h"
 
@@ -18,11 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -125,36 +122,6 @@ void BM_JournalPerKey(benchmark::State& state)
     recoveryJournal::Remove();
 }
 
-// The resident memory's peak since the last call, in bytes above `since`.
-double peakSince(double since)
-{
-    double peak = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            if (std::strncmp(line, "VmHWM:", 6) == 0)
-                peak = std::atof(line + 6) * 1024;
-        }
-        std::fclose(f);
-    }
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f); // the peak starts again from the present
-        std::fclose(f);
-    }
-    return peak - since;
-}
-
-double residentNow()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
 // The first key of an untitled document of 1,000,000 lines: the journal's
 // first record holds all of it (written and synced), and the memory that
 // takes at its peak beyond the document.
@@ -172,13 +139,13 @@ void BM_FirstJournalRecord(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         recoveryJournal::Remove();
-        const double before = residentNow();
-        peakSince(0);
+        const double before = double(resident());
+        resetPeak();
         state.ResumeTiming();
         recoveryJournal::Note(e, false);
         recoveryJournal::Flush();
         state.PauseTiming();
-        growth = std::max(growth, peakSince(before));
+        growth = std::max(growth, double(peakResident()) - before);
         state.ResumeTiming();
     }
     state.counters["peak_growth_MB"] = growth / 1e6;

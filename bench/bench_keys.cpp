@@ -4,6 +4,7 @@
 // the repaint it causes.
 #include "core/mdlPublic.h"
 #include "core/recoveryJournal.h"
+#include "residentMemory.h"
 #include "stripBench.h"
 #include "window/frmMain.h"
 
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 
 #include <memory>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -195,19 +195,6 @@ void BM_PasteLinesAtFirstLine(benchmark::State& state)
     }
 }
 
-// Resident memory now, in bytes.
-double residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
 // Lines far longer than the window the box lays out: Japanese sentences,
 // LF-only text (each LF a row of its own) and English sentences.
 const QString& hugeLine(int kind)
@@ -246,7 +233,7 @@ void BM_ShowHugeLine(benchmark::State& state)
     intLine = 0;
     ShowLine(vntLines[0]);
     QCoreApplication::processEvents();
-    const double before = residentBytes();
+    const double before = double(resident());
     for (auto _ : state) {
         ShowLine(vntLines[1]);
         QCoreApplication::processEvents();
@@ -258,9 +245,9 @@ void BM_ShowHugeLine(benchmark::State& state)
     ShowLine(vntLines[1]);
     QCoreApplication::processEvents();
     const double utf16 = double(line.size()) * 2;
-    state.counters["box_per_utf16"] = (residentBytes() - before) / utf16;
+    state.counters["box_per_utf16"] = (double(resident()) - before) / utf16;
     // With the store's copy: what the line costs in all.
-    state.counters["total_per_utf16"] = (residentBytes() - before + utf16) / utf16;
+    state.counters["total_per_utf16"] = (double(resident()) - before + utf16) / utf16;
     vntLines = LineArray { QString() };
     intLine = 0;
     ShowLine(vntLines[0]);
