@@ -14,6 +14,32 @@ source "$HERE/e2e/lib.sh"
 
 e2e_x_session
 
+# save_and_check "what" EXPECTED: Ctrl+S (a second after the last key, so the
+# file's time shows the save), then the file holds exactly EXPECTED.
+save_and_check() {
+    local before
+    before="$(file_id "$DOC")"
+    sleep 1.1
+    keys ctrl+s
+    if wait_until 20 saved_since "$DOC" "$before"; then
+        wait_until 5 cmp -s "$2" "$DOC"
+        check_bytes "$1" "$2" "$DOC"
+    else
+        fail "$1: Ctrl+S writes the file"
+    fi
+}
+
+# go_to_line N: the go-to-line dialog from the menu takes N and closes, and
+# the strip has the keys again.
+go_to_line() {
+    menu_from_line Up Up Up Up Return     # 指定行へｼﾞｬﾝﾌﾟ
+    wait_until 5 window_named '行ヘｼﾞｬﾝﾌﾟ' >/dev/null || return 1
+    xdotool windowactivate --sync "$(window_named '行ヘｼﾞｬﾝﾌﾟ')" >/dev/null 2>&1
+    type_text "$1"
+    keys Return
+    wait_until 3 no_window_named '行ヘｼﾞｬﾝﾌﾟ' && focus_strip
+}
+
 DOC="$FILES/long.txt"
 # 105,264 times a sentence of 19 characters: 2,000,016 characters.
 line="$(yes '日本語の文章を一行に長く書き続けると、' | head -n 105264 | tr -d '\n')"
@@ -33,16 +59,8 @@ if quillex_start "$DOC"; then
     keys Up Up Down Down          # rows of the long line, back to its last row
     keys Down End                 # the line after it
     type_text '!'
-    before="$(file_id "$DOC")"
-    sleep 1.1
-    keys ctrl+s
-    if wait_until 20 saved_since "$DOC" "$before"; then
-        wait_until 5 cmp -s "$FILES/long.expected" "$DOC"
-        check_bytes "keys at both ends of the long line, an undo and a line after it: saved" \
-            "$FILES/long.expected" "$DOC"
-    else
-        fail "Ctrl+S writes the file"
-    fi
+    save_and_check "keys at both ends of the long line, an undo and a line after it: saved" \
+        "$FILES/long.expected"
     focus_strip && keys alt+F4
     if quillex_wait_exit 10 && ended_cleanly; then
         pass "Alt+F4 on the saved document ends the program cleanly"
@@ -64,35 +82,15 @@ if quillex_start "$DOC"; then
     pass "a file of 300,000 lines: the strip shows"
     focus_strip || fail "the strip takes the keyboard focus"
     keys Home Right Right Return          # "li" and "ne 1"
-    menu_from_line Up Up Up Up Return     # 指定行へｼﾞｬﾝﾌﾟ
-    if wait_until 5 window_named '行ヘｼﾞｬﾝﾌﾟ' >/dev/null; then
-        xdotool windowactivate --sync "$(window_named '行ヘｼﾞｬﾝﾌﾟ')" >/dev/null 2>&1
-        type_text '250000'                # "line 249999", one line down since the split
-        keys Return
-        wait_until 3 no_window_named '行ヘｼﾞｬﾝﾌﾟ' || fail "the go-to-line dialog closes"
-        focus_strip || fail "the strip takes the keys back"
+    if go_to_line 250000; then            # "line 249999", one line down since the split
         keys End Return
         type_text 'x'
-        menu_from_line Up Up Up Up Return
-        wait_until 5 window_named '行ヘｼﾞｬﾝﾌﾟ' >/dev/null
-        xdotool windowactivate --sync "$(window_named '行ヘｼﾞｬﾝﾌﾟ')" >/dev/null 2>&1
-        type_text '2'                     # "ne 1"
-        keys Return
-        wait_until 3 no_window_named '行ヘｼﾞｬﾝﾌﾟ'
-        focus_strip
+        go_to_line 2 || fail "the go-to-line dialog takes line 2"   # "ne 1"
         keys Home BackSpace               # joined: "line 1" again
-        before="$(file_id "$DOC")"
-        sleep 1.1
-        keys ctrl+s
-        if wait_until 20 saved_since "$DOC" "$before"; then
-            wait_until 5 cmp -s "$FILES/many.expected" "$DOC"
-            check_bytes "breaks typed and joined at both ends of 300,000 lines: saved" \
-                "$FILES/many.expected" "$DOC"
-        else
-            fail "Ctrl+S writes the file of 300,000 lines"
-        fi
+        save_and_check "breaks typed and joined at both ends of 300,000 lines: saved" \
+            "$FILES/many.expected"
     else
-        fail "the go-to-line dialog opens"
+        fail "the go-to-line dialog takes line 250000 and gives the keys back"
     fi
     stop_pid "$QUILLEX_PID"
 else
