@@ -20,7 +20,6 @@ struct FakeView : DocumentView {
     QList<int> answers;
     QStringList paths, asked;
     void ShowLine(const QString& value) override { text = value; }
-    void WriteBack() override { vntLines[intLine] = text; }
     void ShowLineNumber() override { number = QString::number(intLine + 1); }
     int MessageBox(const QString& t, int) override
     {
@@ -32,6 +31,12 @@ struct FakeView : DocumentView {
     }
     QString SaveDialog(const QString&, const QString&, const QString&, TextForm*) override { return OpenDialog({}, {}); }
 };
+
+// The user's edit of the whole current line, as the text box reports it.
+void type(const QString& text)
+{
+    document.ReplaceInLine(0, document.text(), text, {}, {}, true);
+}
 
 } // namespace
 
@@ -89,8 +94,7 @@ void tst_documentCore::newAsksFirst()
     QFETCH(int, answer);
     QFETCH(bool, replaced);
     SetFileName(path(u"a.txt"_s));
-    blnChanged = kTrue;
-    m_view.text = u"typed"_s;
+    type(u"typed"_s);
     m_view.answers = { answer };
     documentCommands::New();
     QCOMPARE(m_view.asked, QStringList { u"現在の内容を "_s + path(u"a.txt"_s) + u" に上書きしますか？"_s });
@@ -110,7 +114,7 @@ void tst_documentCore::openAndSave()
     QCOMPARE(m_view.number, u"1"_s);
     QCOMPARE(strFileName, path(u"in.txt"_s));
 
-    m_view.text = u"ONE"_s;
+    type(u"ONE"_s);
     documentCommands::Save();
     QCOMPARE(readBytes(path(u"in.txt"_s)), QByteArray("ONE\r\ntwo\r\n"));
     QCOMPARE(blnChanged, kFalse);
@@ -121,7 +125,7 @@ void tst_documentCore::unreadableLeavesDocument()
 {
     SetFileName(path(u"kept.txt"_s));
     vntLines = LineArray { u"kept"_s };
-    m_view.text = u"kept"_s;
+    ShowLine(u"kept"_s);
     m_view.paths = { path(u"missing.txt"_s) };
     documentCommands::Open();
     QCOMPARE(vntLines, LineArray { u"kept"_s });

@@ -1,7 +1,7 @@
 // The text box's gapped text against a plain QString: edits at one place and
 // far apart, reads across the gap, a gap outgrown, and a text handed out that
 // must not change with later edits.
-#include "editor/gapText.h"
+#include "core/gapText.h"
 
 #include <QRandomGenerator>
 #include <QTest>

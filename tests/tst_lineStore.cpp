@@ -157,7 +157,6 @@ void tst_lineStore::startingValues()
     QCOMPARE(mdlPublic::intLine, 0);
     QVERIFY(mdlPublic::strFileName.isEmpty());
     QCOMPARE(mdlPublic::blnChanged, kFalse);
-    QCOMPARE(mdlPublic::blnLock, kFalse);
     QCOMPARE(mdlPublic::intAnchor, 0);
 }
 

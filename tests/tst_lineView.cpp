@@ -37,7 +37,6 @@ void tst_lineView::showLineNeverMarksChanged()
         QCOMPARE(strip.box->SelStart(), 0);
     }
     QCOMPARE(mdlPublic::blnChanged, kFalse);
-    QCOMPARE(mdlPublic::blnLock, kFalse);
     QCOMPARE(mdlPublic::vntLines.size(), 2); // a CR LF shown is not split
 }
 

@@ -74,7 +74,7 @@ private Q_SLOTS:
     void steps();
     void oldestStepsDropped();
     void newAndOpenStartAfresh();
-    void joinSplitAgainStartsAfresh();
+    void joinSplitAgainIsOneStep();
 
 private:
     QTemporaryDir m_dir;
@@ -207,9 +207,9 @@ void tst_undo::newAndOpenStartAfresh()
     QCOMPARE(editHistory::UndoSteps() + editHistory::RedoSteps(), 0);
 }
 
-// A Delete join that forms a CR LF is split again: more than its record,
-// so nothing before it can be undone, and the document stays as it is.
-void tst_undo::joinSplitAgainStartsAfresh()
+// A Delete join that forms a CR LF is split there again, as a paste is; the
+// split is part of the join's one step, so undo takes both back.
+void tst_undo::joinSplitAgainIsOneStep()
 {
     Strip s({ u"x"_s, u"a\r"_s, u"\nb"_s }, 1);
     QTest::keyClick(s.box, Qt::Key_X);
@@ -217,8 +217,10 @@ void tst_undo::joinSplitAgainStartsAfresh()
     QTest::keyClick(s.box, Qt::Key_Delete);
     QCOMPARE(s.document(), (QStringList { u"x"_s, u"xa"_s, u"b"_s }));
     QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(s.document(), (QStringList { u"x"_s, u"xa"_s, u"b"_s }));
-    QCOMPARE(blnChanged, kTrue);
+    QCOMPARE(s.document(), (QStringList { u"x"_s, u"xa\r"_s, u"\nb"_s }));
+    QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(s.document(), (QStringList { u"x"_s, u"a\r"_s, u"\nb"_s }));
+    QCOMPARE(blnChanged, kFalse);
 }
 
 QTEST_MAIN(tst_undo)

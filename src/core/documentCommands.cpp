@@ -3,8 +3,6 @@
 #include "core/documentCommands.h"
 
 #include "core/documentDialogs.h"
-#include "core/editHistory.h"
-#include "core/recoveryJournal.h"
 #include "core/mdlFunction.h"
 #include "platform/base/messageBoxStyle.h"
 
@@ -17,15 +15,7 @@ void New()
 {
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
-    vntLines = LineArray { QString() };
-    SetFileName(QString());
-    udtTextForm = TextForm();
-    intLine = 0;
-    blnChanged = kFalse;
-    editHistory::Reset(true);
-    recoveryJournal::Remove();
-    ShowLineNumber();
-    ShowLine(QString());
+    NewDocument();
 }
 
 void Open()

@@ -9,16 +9,23 @@ namespace mdlPublic {
 
 void SetFileName(const QString& name)
 {
-    if (documentState.strFileName == name)
+    if (document.strFileName == name)
         return;
-    documentState.strFileName = name;
+    document.strFileName = name;
     if (DocumentView* view = DocumentView::installed())
         view->FileNameChanged();
 }
 
+void NewDocument()
+{
+    SetFileName(QString());
+    udtTextForm = TextForm();
+    document.ReplaceAll(LineArray { QString() }, 0, true);
+}
+
 void ResetState()
 {
-    documentState = DocumentState();
+    document = LineDocument();
     editHistory::Reset(true);
     recoveryJournal::Remove();
 }

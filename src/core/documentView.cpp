@@ -20,14 +20,15 @@ namespace mdlPublic {
 
 void ShowLine(const QString& value)
 {
+    // The view first: a line it cannot take leaves the edited text as it was.
     if (g_view)
         g_view->ShowLine(value);
+    document.setText(value);
 }
 
 void WriteBack()
 {
-    if (g_view)
-        g_view->WriteBack();
+    document.WriteBack();
 }
 
 void ShowLineNumber()

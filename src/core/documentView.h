@@ -11,10 +11,9 @@ class DocumentView {
 public:
     virtual ~DocumentView() = default;
 
-    // Puts a line into txtMain without counting it as an edit.
+    // Puts a line into txtMain without counting it as an edit (the document
+    // holds the text; the view shows it).
     virtual void ShowLine(const QString& value) = 0;
-    // vntLines(intLine) takes the text of txtMain.
-    virtual void WriteBack() = 0;
     // Shows intLine + 1 in lblLine.
     virtual void ShowLineNumber() = 0;
     // Selects from anchor to caret in the line shown (an undo step's place).

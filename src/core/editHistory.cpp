@@ -230,15 +230,6 @@ void Reset(bool saved)
     g.mayMerge = false;
 }
 
-void Rebase(const Place& here)
-{
-    Reset(false);
-    recoveryJournal::Remove();
-    Edit none;
-    none.after = here;
-    recoveryJournal::Note(none, false);
-}
-
 void MarkSaved()
 {
     g.saved = current();

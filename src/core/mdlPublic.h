@@ -2,63 +2,39 @@
 // every subsystem shares.
 #pragma once
 
-#include "core/lineArray.h"
-#include "core/textForm.h"
-#include "platform/base/fileReplace.h"
+#include "core/document.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// 16-bit truth values as the document state keeps them.
-using Flag = qint16;
-inline constexpr Flag kTrue = -1;
-inline constexpr Flag kFalse = 0;
-
 namespace mdlPublic {
 
-// The file as it was when the document last read or wrote it, so that a save
-// can tell whether another program changed it since.
-struct KnownFile {
-    QString path;
-    platform::FileIdentity identity;
-};
+// The one document; resetting it is assigning a fresh LineDocument.
+inline LineDocument document;
 
-// The document. Indexes are 32-bit: a document is limited by memory.
-struct DocumentState {
-    LineArray vntLines;
-    int intLine = 0;
-    QString strFileName;
-    Flag blnChanged = kFalse;
-    Flag blnLock = kFalse;
-    int intAnchor = 0;
-    std::optional<KnownFile> knownFile;
-    // The form of the document's file: set when a file is read, written by
-    // every save; CP932 with CR LF for a new document.
-    TextForm udtTextForm;
-};
-// The one document; resetting it is assigning a fresh DocumentState.
-inline DocumentState documentState;
-
-// The document's parts by their design names. strFileName is read-only here:
-// every change goes through SetFileName.
-inline constinit LineArray& vntLines = documentState.vntLines;
-inline constinit int& intLine = documentState.intLine;
-inline constinit const QString& strFileName = documentState.strFileName;
-inline constinit Flag& blnChanged = documentState.blnChanged;
-inline constinit Flag& blnLock = documentState.blnLock;
-inline constinit int& intAnchor = documentState.intAnchor;
-inline constinit std::optional<KnownFile>& knownFile = documentState.knownFile;
-inline constinit TextForm& udtTextForm = documentState.udtTextForm;
+// The document's parts by their design names. The program changes the text
+// only through the document's primitives (core/document.h), which keep undo
+// and the journal in step; tests set a document up through these directly.
+// strFileName is read-only here: every change goes through SetFileName.
+inline constinit LineArray& vntLines = document.vntLines;
+inline constinit int& intLine = document.intLine;
+inline constinit const QString& strFileName = document.strFileName;
+inline constinit Flag& blnChanged = document.blnChanged;
+inline constinit int& intAnchor = document.intAnchor;
+inline constinit std::optional<KnownFile>& knownFile = document.knownFile;
+inline constinit TextForm& udtTextForm = document.udtTextForm;
 
 // strFileName takes name; the view hears of a change (core/documentState.cpp).
 void SetFileName(const QString& name);
 
-// The installed DocumentView's ShowLine, WriteBack and ShowLineNumber
-// (core/documentView.h); nothing without a view.
+// Shows value in the installed view's txtMain (core/documentView.h) and
+// makes it the current line's edited text, without counting it as an edit.
 void ShowLine(const QString& value);
+// The document's write-back (LineDocument::WriteBack).
 void WriteBack();
+// The installed view's line number; nothing without a view.
 void ShowLineNumber();
 
 // The save gate (core/saveCheck.cpp): kTrue when the caller may go on.
@@ -85,6 +61,10 @@ void OfferSaveBackups();
 // encoding (a replacement character naming no file): written under this
 // name, the file would get another name than the one given.
 bool NameKeepsItsBytes(const QString& path);
+
+// One empty line, untitled, unchanged, in the default form, with a fresh
+// history and no journal (core/documentState.cpp).
+void NewDocument();
 
 // Resets the document state to its values before the start-up (for tests).
 void ResetState();

@@ -1,11 +1,9 @@
 // OpenFile: reads strFileName into the line store, asking for a file first
 // when the document is untitled, and starts at the line saved last.
 #include "core/documentDialogs.h"
-#include "core/editHistory.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "core/outOfMemory.h"
-#include "core/recoveryJournal.h"
 #include "platform/base/fileReplace.h"
 
 #include <cerrno>
@@ -97,9 +95,8 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
     }
     const int start = StartLine(strFileName, read.lines);
     try {
-        // Shown before the document is replaced: a line the box cannot take
-        // leaves the old document in place.
-        ShowLine(read.lines[start]);
+        // A line the box cannot take leaves the old document in place.
+        document.ReplaceAll(std::move(read.lines), start, true);
     } catch (const std::bad_alloc&) {
         const QString path = strFileName;
         read.lines = LineArray();
@@ -107,14 +104,8 @@ bool OpenFileOrRestore(const QString& nameOnFailure)
         outOfMemory::Report(path + u" を開けませんでした。"_s);
         return false;
     }
-    mdlFunction::ReplaceLines(vntLines, std::move(read.lines));
     knownFile = KnownFile { strFileName, read.identity };
     udtTextForm = read.form;
-    intLine = start;
-    ShowLineNumber();
-    blnChanged = kFalse;
-    editHistory::Reset(true);
-    recoveryJournal::Remove();
     return true;
 }
 

@@ -499,15 +499,11 @@ bool AskToRestore(const QString& shownName)
 void TakeRecovered(
     LineArray lines, const TextForm& form, const QString& path, std::optional<KnownFile> known, int line)
 {
-    vntLines = std::move(lines);
+    const int at = qBound(0, line, int(lines.size()) - 1);
+    document.ReplaceAll(std::move(lines), at, false);
     udtTextForm = form;
     SetFileName(path);
     knownFile = std::move(known);
-    intLine = qBound(0, line, int(vntLines.size()) - 1);
-    editHistory::Reset(false);
-    ShowLineNumber();
-    ShowLine(vntLines[intLine]);
-    blnChanged = kTrue;
 }
 
 QString Path()

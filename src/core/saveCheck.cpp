@@ -1,9 +1,7 @@
 // SaveCheck: the one gate before the document is replaced or the program
 // ends, and the saving itself for Save and Save as.
 #include "core/documentDialogs.h"
-#include "core/editHistory.h"
 #include "core/mdlFunction.h"
-#include "core/recoveryJournal.h"
 #include "platform/base/messageBoxStyle.h"
 
 #include <QFileInfo>
@@ -93,9 +91,7 @@ bool Save()
     SetFileName(target);
     knownFile = KnownFile { target, identity };
     udtTextForm = form;
-    blnChanged = kFalse;
-    editHistory::MarkSaved();
-    recoveryJournal::Remove();
+    document.MarkSaved();
     // A backup of an earlier save that did not finish is now out of date.
     platform::removeSaveBackup(target);
     // Both or neither: a LastLine without its LastFile would open another
@@ -115,7 +111,7 @@ Flag SaveCheck(Flag NoPrompt, Flag Force)
     if (answer == platform::IDYES)
         return Save() ? kTrue : kFalse;
     if (answer == platform::IDNO) {
-        recoveryJournal::Remove(); // the changes are given up
+        document.DropJournal(); // the changes are given up
         return kTrue;
     }
     return kFalse;

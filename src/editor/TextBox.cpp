@@ -306,6 +306,12 @@ void TextBox::setText(const QString& text)
     replaceRange(0, int(m_text.size()), text, 0);
 }
 
+void TextBox::showText(const QString& text)
+{
+    QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
+    setText(text);
+}
+
 int TextBox::SelStart() const
 {
     if (m_pendingCaret)
@@ -378,8 +384,6 @@ void TextBox::replaceRange(int from, int to, const QString& text, int caret)
     const qsizetype size = m_text.size() - (to - from) + text.size();
     if (size > kAskMemoryFrom && size > m_text.size() && !platform::memoryAvailable(size * kLayoutBytesPerUnit))
         throw std::bad_alloc();
-    if (m_keep && !*m_keep)
-        *m_keep = m_text.whole();
     if (m_text.view(from, to - from) != text)
         m_edit = Edit { from, m_text.mid(from, to - from), text, selectionAnchor(), caretPosition(), false };
     // This change places the window itself.

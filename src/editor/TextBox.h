@@ -2,7 +2,7 @@
 // line editor relies on (text, caret, selection, row queries and its events).
 #pragma once
 
-#include "editor/gapText.h"
+#include "core/gapText.h"
 #include "platform/editControl.h"
 
 #include <QColor>
@@ -40,6 +40,8 @@ public:
     // Its length, without putting it together.
     int textLength() const { return int(m_text.size()); }
     void setText(const QString& text);
+    // The same without raising Change: the program showing a line.
+    void showText(const QString& text);
     // Caret, or start of the selection, in UTF-16 code units from 0. Setting
     // it removes the selection; beyond the end means the end.
     int SelStart() const;
@@ -81,12 +83,6 @@ public:
 
     // The handle the row queries are sent to.
     const platform::EditControl* hWnd() const { return this; }
-
-    // While set, the text as it was before the box's first own change
-    // (setText, setSelText) is put there; a key's handler that may have to
-    // give the text back keeps it so without copying a long line every key.
-    void keepTextBefore(std::optional<QString>* keep) { m_keep = keep; }
-    std::optional<QString>* keptTextBefore() const { return m_keep; }
 
     // True while an input method is composing text in the box.
     bool isComposing() const { return !m_preedit.isEmpty(); }
@@ -200,7 +196,6 @@ private:
     float m_left = 0;
     float m_width = 0;
     GapText m_text; // what the box gives back
-    std::optional<QString>* m_keep = nullptr;
     QString m_display; // what the document holds (the window shown)
     QString m_commit; // an input method's commit, as committed
     QString m_preedit;

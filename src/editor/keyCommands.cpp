@@ -1,14 +1,9 @@
 // The KeyDown handler of txtMain: line keys at the edges of the current line
 // and the shortcut keys, tested in one sequence, one routine for each line
 // key; the label follows every key.
-#include "core/editHistory.h"
-#include "core/mdlFunction.h"
+#include "core/mdlPublic.h"
 #include "editor/lineEditor.h"
 #include "menu/frmMenu.h"
-
-#include <QScopedValueRollback>
-
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -105,9 +100,7 @@ void LineEditor::NextLine(int& KeyCode)
     using namespace mdlPublic;
     const int last = int(vntLines.size()) - 1;
     if (intLine < last && caretAtEnd()) {
-        WriteBack();
-        ++intLine;
-        ShowLine(vntLines[intLine]);
+        document.MoveTo(intLine + 1);
         KeyCode = 0;
     }
 }
@@ -121,9 +114,7 @@ void LineEditor::RowUp(int& KeyCode, bool ctrl)
         KeyCode = 0;
         const int col = CaretColumn();
         if (col >= 0) {
-            WriteBack();
-            --intLine;
-            ShowLine(vntLines[intLine]);
+            document.MoveTo(intLine - 1);
             box->setSelStart(col + RowStart(RowCount()));
         }
     }
@@ -142,9 +133,7 @@ void LineEditor::RowDown(int& KeyCode, bool ctrl)
         KeyCode = 0;
         const int col = CaretColumn();
         if (col >= 0) {
-            WriteBack();
-            ++intLine;
-            ShowLine(vntLines[intLine]);
+            document.MoveTo(intLine + 1);
             box->setSelStart(col);
         }
     }
@@ -162,105 +151,37 @@ void LineEditor::PreviousLine(int& KeyCode)
     using namespace mdlPublic;
     TextBox* box = txtMain;
     if (intLine > 0 && box->SelStart() == 0) {
-        WriteBack();
-        --intLine;
-        ShowLine(vntLines[intLine]);
-        box->setSelStart(int(vntLines[intLine].size()));
+        document.MoveTo(intLine - 1);
+        box->setSelStart(int(document.textLength()));
         KeyCode = 0;
     }
 }
 
+// Selected text is not removed by Enter: it goes with the tail.
 void LineEditor::SplitLine()
 {
-    using namespace mdlPublic;
-    using mdlFunction::InsertItem;
-    TextBox* box = txtMain;
-    // Selected text is not removed: it goes with the tail.
-    const QString text = box->Text();
-    const int at = box->SelStart();
-    editHistory::Edit edit;
-    edit.line = intLine;
-    edit.column = at;
-    edit.inserted = { QString(), QString() };
-    edit.before = here();
-    vntLines[intLine] = text.left(at);
-    ++intLine;
-    InsertItem(vntLines, text.mid(at), intLine);
-    ShowLine(vntLines[intLine]);
-    // The split bypasses Change, yet it is a change the save question
-    // must know of.
-    blnChanged = kTrue;
-    edit.after = here();
-    editHistory::Record(std::move(edit));
+    mdlPublic::document.SplitLine(txtMain->SelStart(), here());
 }
 
+// The join is made whole and the key stopped: left to the box, a modifier
+// changes what its Backspace removes (Ctrl a word of the line above, Alt
+// nothing). A selection from the line's start goes first.
 void LineEditor::JoinBack(int& KeyCode)
 {
     using namespace mdlPublic;
-    using mdlFunction::RemoveItem;
     TextBox* box = txtMain;
     if (box->SelStart() == 0 && intLine > 0) {
-        // The join is made here whole and the key stopped: left to the
-        // box, a modifier changes what its Backspace removes (Ctrl a word
-        // of the line above, Alt nothing, so the joining blank stayed).
         KeyCode = 0;
-        QScopedValueRollback<bool> own(m_lineKeyEdit, true);
-        editHistory::Edit edit;
-        edit.before = here();
-        edit.removed = { QString(), box->SelText() };
-        box->setSelText(QString());
-        const int p = int(vntLines[intLine - 1].size());
-        const QString joined = vntLines[intLine - 1] + box->Text();
-        RemoveItem(vntLines, intLine);
-        --intLine;
-        vntLines[intLine] = joined;
-        // Set directly, so that Change sees the edit; joining two empty
-        // lines leaves the text as it was, so the flag is set here too.
-        box->setText(joined);
-        box->setSelStart(p);
-        blnChanged = kTrue;
-        edit.line = intLine;
-        edit.column = p;
-        edit.after = here();
-        recordLineKey(std::move(edit));
+        document.JoinBack(qAbs(box->selectionAnchor() - box->caretPosition()), here());
     }
-}
-
-// A join whose text Change split again at a CR LF is more than its record
-// tells: the history starts afresh from the document as it is.
-void LineEditor::recordLineKey(editHistory::Edit edit)
-{
-    if (std::exchange(m_lineKeySplit, false))
-        editHistory::Rebase(here());
-    else
-        editHistory::Record(std::move(edit));
 }
 
 void LineEditor::JoinForward(int& KeyCode)
 {
     using namespace mdlPublic;
-    using mdlFunction::RemoveItem;
     const int last = int(vntLines.size()) - 1;
-    TextBox* box = txtMain;
     if (intLine < last && caretAtEnd()) {
         KeyCode = 0;
-        QScopedValueRollback<bool> own(m_lineKeyEdit, true);
-        editHistory::Edit edit;
-        edit.before = here();
-        const int p = int(box->Text().size());
-        const QString joined = box->Text() + vntLines[intLine + 1];
-        // Out of the store first: a CR LF in the joined text is split by
-        // Change into the lines below.
-        RemoveItem(vntLines, intLine + 1);
-        box->setText(joined);
-        box->setSelStart(p);
-        // Joining an empty line leaves the text as it was, so Change did
-        // not see the line that went.
-        blnChanged = kTrue;
-        edit.line = intLine;
-        edit.column = p;
-        edit.removed = { QString(), QString() };
-        edit.after = here();
-        recordLineKey(std::move(edit));
+        document.JoinForward(here());
     }
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/documentView.h"
-#include "core/editHistory.h"
+#include "core/edit.h"
 #include "core/mdlPublic.h"
 #include "editor/Label.h"
 #include "editor/TextBox.h"
@@ -20,7 +20,6 @@ public:
 
     // DocumentView: the line view (editor/lineView.cpp).
     void ShowLine(const QString& value) override;
-    void WriteBack() override;
     void ShowLineNumber() override;
     void ShowSelection(int anchor, int caret) override;
 
@@ -46,9 +45,10 @@ public:
     // Makes room for the number of the document's last line in lblLine.
     virtual void FitLineNumber() = 0;
 
-    // Runs a line key's edit; when it runs out of memory, the document, the
-    // box's text and caret are put back as they were, the user is told what
-    // could not be done, and the result is false (editor/memoryGuard.cpp).
+    // Runs a line key; when it runs out of memory (the document is then as it
+    // was), the box shows the document's line with the caret where it was,
+    // the user is told what could not be done, and the result is false
+    // (editor/memoryGuard.cpp).
     bool KeepDocument(const QString& what, const std::function<void()>& edit);
 
 protected:
@@ -71,12 +71,6 @@ private:
     bool caretAtEnd() const;
     // The caret's place in the document now.
     editHistory::Place here() const;
-
-    // A line key is making its own edit: the box's changes are part of it.
-    bool m_lineKeyEdit = false;
-    // ... and its joined text held a CR LF, which Change split again.
-    bool m_lineKeySplit = false;
-    void recordLineKey(editHistory::Edit edit);
 };
 
 namespace mdlPublic {

@@ -207,14 +207,13 @@ void frmLine::cmdOK_Click()
     if (v && *v >= 0.5 && *v <= double(n)) {
         const int line = int(numberReading::RoundHalfEven(*v - 1));
         try {
-            // Shown first: a line the box cannot take leaves the current one.
-            ShowLine(vntLines[line]);
+            // A line the box cannot take leaves the current one.
+            document.MoveTo(line);
         } catch (const std::bad_alloc&) {
             outOfMemory::Report(u"行を表示できませんでした。"_s);
             reject();
             return;
         }
-        intLine = line;
         ShowLineNumber();
         accept();
         return;

@@ -2,7 +2,6 @@
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
-#include "core/recoveryJournal.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
 #include "platform/twips.h"
@@ -99,11 +98,7 @@ void frmMain::Form_Load()
     objIconTray = std::make_unique<clsIconTray>();
     objIconTray->AddIconTray(hWnd(), hIcon(), u"(無題)"_s);
 
-    vntLines = LineArray { QString() };
-    intLine = 0;
-    SetFileName(QString());
-    udtTextForm = TextForm();
-    blnChanged = kFalse;
+    NewDocument();
 
     const QString command = commandLine();
     if (!command.isEmpty() && !mdlPublic::NameKeepsItsBytes(command)) {
@@ -166,7 +161,7 @@ void frmMain::Form_Unload(Flag& Cancel)
         return;
     }
     // Saved, unchanged or given up: nothing to recover at the next start.
-    recoveryJournal::Remove();
+    mdlPublic::document.DropJournal();
     objIconTray.reset();
 
     // One replace for all of them, so that two strips closed together never

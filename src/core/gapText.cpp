@@ -1,4 +1,4 @@
-#include "editor/gapText.h"
+#include "core/gapText.h"
 
 #include <QtGlobal>
 
