@@ -2,6 +2,7 @@
 // save question, the ".txt" rule, the remembered line, drops, and files that
 // cannot be read or written.
 #include "core/mdlFunction.h"
+#include "core/recoveryJournal.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
 #include "menu/frmMenu.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void appendedNameExists_data();
     void appendedNameExists();
     void openNoThenCancel();
+    void failedOpenKeepsTheName_data();
+    void failedOpenKeepsTheName();
     void reopen_data();
     void reopen();
     void rememberedLine_data();
@@ -546,8 +549,50 @@ void tst_documentCommands::openNoThenCancel()
     FileDialogScript::cancel();
     menu()->mnuMenuOpenClick();
 
-    QCOMPARE(document(), (Document { { u"edited"_s }, 0, QString(), kTrue, u"edited"_s, u"1"_s }));
+    // Cancel leaves name, text and changed state, and the journal that
+    // guards the text, as they were.
+    QCOMPARE(document(), (Document { { u"edited"_s }, 0, path(u"a.txt"_s), kTrue, u"edited"_s, u"1"_s }));
     QCOMPARE(readBytes(path(u"a.txt"_s)), QByteArray("a1\r\n"));
+    recoveryJournal::Flush();
+    const QDir state(qEnvironmentVariable("XDG_STATE_HOME") + u"/Quillex"_s);
+    QCOMPARE(state.entryList({ u"journal-*.qlj"_s }, QDir::Files).size(), 1);
+}
+
+// A cancelled dialog or a file that cannot be read leaves the document's
+// name as it was, also where the dialog itself named the file.
+void tst_documentCommands::failedOpenKeepsTheName_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("Open, Cancel") << false << true << true;
+    QTest::newRow("Open, a file that cannot be read") << false << true << false;
+    QTest::newRow("Reopen untitled, Cancel") << true << false << true;
+    QTest::newRow("Reopen untitled, a file that cannot be read") << true << false << false;
+}
+
+void tst_documentCommands::failedOpenKeepsTheName()
+{
+    QFETCH(bool, reopen);
+    QFETCH(bool, titled);
+    QFETCH(bool, cancel);
+    if (titled) {
+        QVERIFY(writeBytes(path(u"a.txt"_s), "a1\r\n"));
+        open(path(u"a.txt"_s));
+    }
+    const QString name = strFileName;
+    if (cancel)
+        FileDialogScript::cancel();
+    else
+        FileDialogScript::answer(path(u"missing.txt"_s));
+    if (reopen) {
+        MessageBoxScript::answer(platform::IDYES);
+        menu()->mnuMenuReopen_Click();
+    } else {
+        menu()->mnuMenuOpenClick();
+    }
+    QCOMPARE(strFileName, name);
+    QCOMPARE(blnChanged, kFalse);
 }
 
 void tst_documentCommands::reopen_data()

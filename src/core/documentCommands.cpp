@@ -22,8 +22,8 @@ void Open()
 {
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
-    // A cancelled dialog leaves the document untitled; an unreadable file
-    // leaves it as it was, name included.
+    // A cancelled dialog or an unreadable file leaves the document as it
+    // was, name included.
     const QString nameBefore = strFileName;
     SetFileName(QString());
     OpenFileOrRestore(nameBefore);

@@ -42,9 +42,10 @@ Flag SaveCheck(Flag NoPrompt, Flag Force);
 // Reads strFileName, asking for a file first when untitled (core/openFile.cpp).
 void OpenFile();
 // OpenFile for a command that set strFileName itself: when the file cannot be
-// read, strFileName becomes nameOnFailure again and nothing else changes.
-// True once the file is read (core/openFile.cpp).
-bool OpenFileOrRestore(const QString& nameOnFailure);
+// read, or the open dialog is cancelled, strFileName becomes nameOnFailure
+// again and nothing else changes. True once the file is read
+// (core/openFile.cpp).
+bool OpenFileOrRestore(QString nameOnFailure);
 
 // Starts reading the file at path on a thread of its own, so that it is read
 // while the window is being built; the next OpenFileOrRestore of exactly

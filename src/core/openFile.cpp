@@ -77,12 +77,15 @@ void PrefetchFile(const QString& path)
     g_prefetch = Prefetch { path, std::async(std::launch::async, readFile, path, LineArray()) };
 }
 
-bool OpenFileOrRestore(const QString& nameOnFailure)
+// nameOnFailure is a copy: strFileName, which a caller may pass, changes below.
+bool OpenFileOrRestore(QString nameOnFailure)
 {
     if (strFileName.isEmpty())
         SetFileName(documentDialogs::OpenDialog(documentDialogs::Filter(), u"ファイルを開く"_s));
-    if (strFileName.isEmpty())
+    if (strFileName.isEmpty()) {
+        SetFileName(nameOnFailure);
         return false;
+    }
     Read read = readNowOrAhead(strFileName);
     if (!read.result) {
         const QString path = strFileName;

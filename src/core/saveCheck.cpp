@@ -110,10 +110,10 @@ Flag SaveCheck(Flag NoPrompt, Flag Force)
     const int answer = NoPrompt == kTrue ? platform::IDYES : AskToSave();
     if (answer == platform::IDYES)
         return Save() ? kTrue : kFalse;
-    if (answer == platform::IDNO) {
-        document.DropJournal(); // the changes are given up
+    // No gives the changes up only once the command that asked replaces
+    // the text (or the program ends): until then the journal guards it.
+    if (answer == platform::IDNO)
         return kTrue;
-    }
     return kFalse;
 }
 
