@@ -99,6 +99,8 @@ private Q_SLOTS:
     void newFileTakesUmask();
     void symlinkKept();
     void readOnlyFolderWritesInPlace();
+    void changedWhileRead_data();
+    void changedWhileRead();
 };
 
 void tst_textFiles::initTestCase()
@@ -516,6 +518,58 @@ void tst_textFiles::readOnlyFolderWritesInPlace()
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY2(w.ok, qPrintable(w.reason));
     QCOMPARE(readBytes(file), "new\r\n"_ba);
+}
+
+
+// A file another program rewrites while it is read is read again, never
+// shown as a mix of the two; one that never holds still is refused, the
+// lines left as they were.
+void tst_textFiles::changedWhileRead_data()
+{
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("rewritten once") << 1 << true;
+    QTest::newRow("rewritten at every try") << 3 << false;
+}
+
+void tst_textFiles::changedWhileRead()
+{
+    QFETCH(int, changes);
+    QFETCH(bool, read);
+    const QString file = path(u"changing.txt"_s);
+    // Each version longer than the last, so that it tells itself apart by
+    // its size even within one tick of the file system's clock.
+    const auto version = [](int n) {
+        QByteArray bytes;
+        for (int i = 0; i < 10; ++i)
+            bytes += "version " + QByteArray(n, 'x') + " line " + QByteArray::number(i) + "\r\n";
+        return bytes;
+    };
+    const auto rewrite = [&](int n) {
+        QFile f(file); // in place, as an editor that truncates first does
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(version(n)) > 0;
+    };
+    QVERIFY(rewrite(0));
+    int done = 0;
+    mdlFunction::SetReadBufferSize(64);
+    mdlFunction::SetReadHook([&] {
+        if (done < changes)
+            QVERIFY(rewrite(++done));
+    });
+    LineArray lines { u"kept"_s };
+    platform::FileIdentity identity;
+    const mdlFunction::IoResult r = mdlFunction::ReadLines(file, lines, nullptr, &identity);
+    mdlFunction::SetReadHook({});
+    mdlFunction::SetReadBufferSize(4 << 20);
+    QCOMPARE(bool(r), read);
+    if (read) {
+        LineArray now;
+        QVERIFY(mdlFunction::SplitLines(version(done), now));
+        QCOMPARE(lines, now);
+        QCOMPARE(std::optional(identity), platform::fileIdentity(file));
+    } else {
+        QCOMPARE(lines, LineArray { u"kept"_s });
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_textFiles)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace mdlFunction {
@@ -51,6 +52,9 @@ void ReplaceLines(LineArray& lines, LineArray&& by);
 // ReadLines reads through a buffer of this many bytes (4 MiB, at least 8);
 // tests use a few, so its edges fall inside characters and line ends.
 void SetReadBufferSize(qsizetype bytes);
+// Called once in each read of a file by ReadLines, after its first piece
+// (tests change the file there); none by default.
+void SetReadHook(std::function<void()> hook);
 // Writes every line in the form (its mark first, its line end after every
 // line) by platform::replaceFile, so a failed write or a kill leaves the old
 // file whole; written (when given) takes the new file's identity.

@@ -19,6 +19,7 @@
 #include <new>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,8 @@ QString outOfMemory()
 // whole-file buffer beside the lines it becomes would cost the file's size
 // again at the peak.
 qsizetype readBufferBytes = qsizetype(4) << 20;
+std::function<void()> readHook;
+constexpr int kReadTries = 3;
 
 // Where the bytes come from: the open file, or bytes already in memory.
 class ByteSource {
@@ -57,13 +60,20 @@ public:
         : m_file(file)
     {
     }
-    qint64 read(char* to, qint64 n) override { return m_file.read(to, n); }
+    qint64 read(char* to, qint64 n) override
+    {
+        const qint64 got = m_file.read(to, n);
+        if (readHook && !std::exchange(m_hooked, true))
+            readHook();
+        return got;
+    }
     bool rewind() override { return m_file.seek(0); }
     QString error() const override { return m_file.errorString(); }
     qint64 expectedSize() const override { return m_file.size(); }
 
 private:
     QFile& m_file;
+    bool m_hooked = false;
 };
 
 class MemorySource final : public ByteSource {
@@ -549,6 +559,11 @@ void SetReadBufferSize(qsizetype bytes)
     readBufferBytes = qMax(bytes, qsizetype(8));
 }
 
+void SetReadHook(std::function<void()> hook)
+{
+    readHook = std::move(hook);
+}
+
 IoResult SplitLines(const QByteArray& bytes, LineArray& lines, TextForm* form)
 {
     try {
@@ -568,17 +583,34 @@ IoResult ReadLines(const QString& path, LineArray& lines, TextForm* form, platfo
         if (info.exists() && !info.isFile()) {
             return IoResult::failure(info.isDir() ? platform::errnoText(EISDIR) : platform::notRegularFileText());
         }
-        // Opened before anything is allocated: a file that cannot be read
-        // costs nothing.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return IoResult::failure(f.errorString());
-        FileSource source(f);
-        if (IoResult r = replaceLines(source, lines, form); !r)
-            return r;
-        if (identity)
-            *identity = platform::fileIdentity(f.handle());
-        return {};
+        // A file another program writes while it is read would be shown cut
+        // and then saved back as if it were the file: its identity before
+        // and after the read must agree, or it is read again.
+        const LineArray linesBefore = lines;
+        const std::optional<TextForm> formBefore = form ? std::optional(*form) : std::nullopt;
+        for (int attempt = 1;; ++attempt) {
+            // Opened before anything is allocated: a file that cannot be
+            // read costs nothing.
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                return IoResult::failure(f.errorString());
+            const platform::FileIdentity before = platform::fileIdentity(f.handle());
+            FileSource source(f);
+            if (IoResult r = replaceLines(source, lines, form); !r)
+                return r;
+            const platform::FileIdentity after = platform::fileIdentity(f.handle());
+            if (after == before) {
+                if (identity)
+                    *identity = after;
+                return {};
+            }
+            if (attempt == kReadTries) {
+                lines = linesBefore;
+                if (form)
+                    *form = *formBefore;
+                return IoResult::failure(u"読み込んでいる間にファイルが他のプログラムによって変更されました。"_s);
+            }
+        }
     } catch (const std::bad_alloc&) {
         return IoResult::failure(outOfMemory());
     }
