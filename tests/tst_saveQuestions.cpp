@@ -227,6 +227,13 @@ void tst_saveQuestions::lostCharacters()
     QCOMPARE(SaveCheck(kTrue, kFalse), kTrue);
     QCOMPARE(readBytes(file), asWritten);
     QCOMPARE(blnChanged, kFalse);
+    // The document holds what the file holds, "?" and all, so that neither
+    // the strip nor the next start shows characters that are gone.
+    LineArray onDisk;
+    QVERIFY(mdlFunction::SplitLines(asWritten, onDisk));
+    WriteBack();
+    QCOMPARE(vntLines, onDisk);
+    QCOMPARE(document.text(), onDisk[0]);
 }
 
 void tst_saveQuestions::utfFormsLoseNothing_data()

@@ -228,6 +228,38 @@ bool LineDocument::Redo()
     return editHistory::Redo();
 }
 
+void LineDocument::TakeWrittenLines(const std::function<QString(const QString&)>& written)
+{
+    WriteBack();
+    QList<std::pair<int, QString>> changed;
+    for (int i = 0; i < vntLines.size(); ++i) {
+        QString line = written(vntLines[i]);
+        if (line != vntLines[i])
+            changed.append({ i, std::move(line) });
+    }
+    if (changed.isEmpty())
+        return;
+    const int first = changed.first().first;
+    const int last = changed.last().first;
+    editHistory::Edit e;
+    e.line = first;
+    e.removed = LineArray(qsizetype(0));
+    for (int i = first; i <= last; ++i)
+        e.removed.append(vntLines[i]);
+    e.inserted = e.removed;
+    for (const auto& [i, line] : changed)
+        e.inserted[i - first] = line;
+    e.before = e.after = { intLine, 0, 0 };
+    for (const auto& [i, line] : changed)
+        vntLines[i] = line;
+    if (intLine >= first && intLine <= last) {
+        if (DocumentView* view = DocumentView::installed())
+            view->ShowLine(vntLines[intLine]);
+        setText(vntLines[intLine]);
+    }
+    record(std::move(e));
+}
+
 void LineDocument::MarkSaved()
 {
     blnChanged = kFalse;

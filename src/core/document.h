@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // 16-bit truth values as the document state keeps them.
@@ -82,6 +83,10 @@ public:
     bool Undo();
     bool Redo();
 
+    // The lines a save wrote otherwise than they are (written(line) differs
+    // from line) become what was written, as one step, so that the document
+    // holds what the file holds.
+    void TakeWrittenLines(const std::function<QString(const QString&)>& written);
     // The document is now the file on disk: unchanged, its journal gone.
     void MarkSaved();
     // The unsaved changes are given up or kept elsewhere: the journal goes.

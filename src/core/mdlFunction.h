@@ -69,6 +69,9 @@ struct LostCharacters {
     int firstLine = -1;
 };
 LostCharacters CharactersCp932Loses(const LineArray& lines, int most = 10);
+// The line with each character code page 932 cannot hold as the "?" it is
+// written as (a pair of surrogates is one character).
+QString AsCp932Writes(const QString& line);
 
 // The settings file: Quillex.ini in $XDG_CONFIG_HOME (default ~/.config).
 QString SettingsPath();

@@ -30,15 +30,17 @@ bool MayReplaceAppendedName(const QString& path)
 }
 
 // Characters that the file's code page cannot hold would turn into "?":
-// the user's word first. True when nothing is lost or the user agrees. UTF
-// forms hold every character.
-bool MayLoseCharacters(const TextForm& form)
+// the user's word first. True when nothing is lost or the user agrees;
+// loses tells which. UTF forms hold every character.
+bool MayLoseCharacters(const TextForm& form, bool& loses)
 {
+    loses = false;
     if (form.storesEveryCharacter())
         return true;
     const mdlFunction::LostCharacters lost = mdlFunction::CharactersCp932Loses(vntLines);
     if (lost.firstLine < 0)
         return true;
+    loses = true;
     const QString text = u"次の文字はこのファイルの文字コードで保存できないため「?」になります: "_s
         + lost.characters.join(u' ') + u"（"_s + QString::number(lost.firstLine + 1) + u" 行目）。保存しますか？"_s;
     const int answer = documentDialogs::MessageBox(text, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
@@ -78,7 +80,8 @@ bool Save()
         if (!MayReplaceAppendedName(target))
             return false;
     }
-    if (!MayLoseCharacters(form))
+    bool loses = false;
+    if (!MayLoseCharacters(form, loses))
         return false;
     if (target == strFileName && !MayOverwriteChangedFile(target))
         return false;
@@ -91,6 +94,10 @@ bool Save()
     SetFileName(target);
     knownFile = KnownFile { target, identity };
     udtTextForm = form;
+    // The characters written as "?" are "?" in the document too: what it
+    // shows and keeps is what the file holds.
+    if (loses)
+        document.TakeWrittenLines(mdlFunction::AsCp932Writes);
     document.MarkSaved();
     // A backup of an earlier save that did not finish is now out of date.
     platform::removeSaveBackup(target);

@@ -696,6 +696,25 @@ IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm&
     }
 }
 
+QString AsCp932Writes(const QString& line)
+{
+    qsizetype at = platform::cp932LostAt(line);
+    if (at < 0)
+        return line;
+    QString out;
+    out.reserve(line.size());
+    qsizetype from = 0;
+    for (; at >= 0; at = platform::cp932LostAt(line, at)) {
+        out += QStringView(line).mid(from, at - from);
+        out += u'?';
+        const bool pair = line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate();
+        at += pair ? 2 : 1;
+        from = at;
+    }
+    out += QStringView(line).mid(from);
+    return out;
+}
+
 LostCharacters CharactersCp932Loses(const LineArray& lines, int most)
 {
     LostCharacters lost;
