@@ -8,6 +8,7 @@
 #include "core/mdlFunction.h"
 #include "platform/base/journalFile.h"
 #include "platform/base/messageBoxStyle.h"
+#include "platform/base/stateFolder.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace mdlPublic;
@@ -43,6 +45,7 @@ struct Journal {
     qint64 written = 0; // bytes known whole on disk
     bool started = false;
     QPointer<QTimer> timer;
+    bool warned = false; // the user knows no journal is written
 };
 Journal g;
 
@@ -217,6 +220,18 @@ void putEdit(const editHistory::Edit& e)
 {
     RecordWriter out(g.pending);
     putEdit(out, e, e.inserted);
+}
+
+// Typing that no journal guards is said once, with the folder and the
+// reason; the journal is tried again at every change, and a failure after it
+// worked again is said again.
+void warnUnguarded(const QString& why)
+{
+    if (std::exchange(g.warned, true))
+        return;
+    documentDialogs::ReportFailure(platform::stateFolder()
+            + u" に保存されていない変更を記録できません。このままプログラムが異常終了すると変更は失われます。"_s,
+        why);
 }
 
 void schedule()
@@ -418,17 +433,21 @@ void Flush()
     if (!g.file) {
         QString why;
         g.file = platform::JournalFile::create(why);
-        if (!g.file)
+        if (!g.file) {
+            warnUnguarded(why);
             return; // tried again at the next change
+        }
         g.written = 0;
     }
-    if (!g.file->append(g.pending)) {
+    if (const platform::IoResult r = g.file->append(g.pending); !r) {
         // A record cut off would end the replay there: cut it away.
         g.file->truncate(g.written);
+        warnUnguarded(r.reason);
         return;
     }
     g.written += g.pending.size();
     g.pending.clear();
+    g.warned = false;
 }
 
 void Remove()

@@ -32,11 +32,14 @@ void OfferSaveBackups()
             continue;
         // The backup stays until the text is saved, so another kill loses
         // nothing either.
-        // The file on disk is the cut one; writing over it is the point.
+        // The file on disk is the cut one; writing over it is the point,
+        // but only over a file of the user's own: any other target (a
+        // backup planted or left by another user) comes back untitled.
         std::optional<KnownFile> known;
-        if (const auto now = platform::fileIdentity(backup.target))
-            known = KnownFile { backup.target, *now };
-        recoveryJournal::TakeRecovered(std::move(lines), form, backup.target, known, 0);
+        const QString path = backup.targetIsOwn ? backup.target : QString();
+        if (const auto now = platform::fileIdentity(path); now && !path.isEmpty())
+            known = KnownFile { path, *now };
+        recoveryJournal::TakeRecovered(std::move(lines), form, path, known, 0);
         recoveryJournal::Remove();
         return; // one document at a time; the others wait for the next start
     }

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <limits>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -73,10 +75,13 @@ bool writeAll(int fd, const char* data, qint64 size, off_t at = -1)
     return true;
 }
 
-bool readAll(int fd, QByteArray& out)
+// The most a state file may hold: more than any document held in memory.
+constexpr qint64 kMostStateBytes = qint64(2) << 30;
+
+bool readAll(int fd, QByteArray& out, qint64 most = std::numeric_limits<qint64>::max())
 {
     struct stat st { };
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd, &st) != 0 || st.st_size > most)
         return false;
     out.clear();
     out.reserve(qsizetype(st.st_size));
@@ -90,6 +95,8 @@ bool readAll(int fd, QByteArray& out)
         }
         if (n == 0)
             return true;
+        if (out.size() + n > most)
+            return false;
         out.append(buf, n);
         at += n;
     }
@@ -464,6 +471,9 @@ IoResult replaceFile(const QString& path, const QByteArray& content, FileIdentit
 QList<SaveBackup> saveBackups()
 {
     QList<SaveBackup> found;
+    // Backups another user could have planted are never offered.
+    if (!stateFolderTrusted())
+        return found;
     const QDir folder(stateFolder());
     // A backup killed while it was written: the file it was for is whole.
     for (const QString& name : folder.entryList({ u"save-*.bak.qlx*"_s }, QDir::Files | QDir::Hidden)) {
@@ -474,12 +484,18 @@ QList<SaveBackup> saveBackups()
     }
     for (const QString& name : folder.entryList({ u"save-*.bak"_s }, QDir::Files | QDir::Hidden)) {
         const QString file = folder.filePath(name);
-        Fd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
-        if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-            continue; // gone, or a save is using it
+        // Never blocks on a FIFO, never follows a link, reads only the
+        // user's own regular files, and no more than a document can hold.
+        Fd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!fd.valid() || !trustedStateFile(fd.get()) || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // gone, not ours, or a save is using it
         QByteArray bytes;
-        if (!readAll(fd.get(), bytes) || !bytes.startsWith(kBackupMagic))
+        try {
+            if (!readAll(fd.get(), bytes, kMostStateBytes) || !bytes.startsWith(kBackupMagic))
+                continue;
+        } catch (const std::bad_alloc&) {
             continue;
+        }
         const qsizetype end = bytes.indexOf('\n', kBackupMagic.size());
         if (end < 0)
             continue;
@@ -490,14 +506,40 @@ QList<SaveBackup> saveBackups()
         b.target = QFile::decodeName(target);
         b.content = bytes.sliced(end + 1);
         // Killed before the first byte was written over: nothing to offer.
-        QFile current(b.target);
-        if (current.open(QIODevice::ReadOnly) && current.size() == b.content.size() && current.readAll() == b.content) {
+        // The target is opened without blocking and read only when it is a
+        // regular file of the backup's size (a device or a FIFO never ends).
+        Fd current(::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        struct stat now { };
+        QByteArray held;
+        if (current.valid() && ::fstat(current.get(), &now) == 0 && S_ISREG(now.st_mode)
+            && now.st_size == b.content.size() && readAll(current.get(), held, kMostStateBytes) && held == b.content) {
             QFile::remove(file);
             continue;
         }
+        b.targetIsOwn = isOwnWritableFile(b.target);
         found.append(std::move(b));
     }
     return found;
+}
+
+bool isOwnWritableFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return false;
+    QByteArray real = native;
+    struct stat st { };
+    if (::stat(native.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            return false;
+        if (char* resolved = ::realpath(native.constData(), nullptr)) {
+            real = resolved;
+            std::free(resolved);
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return ::access(folderOf(real).constData(), W_OK | X_OK) == 0;
 }
 
 void removeSaveBackup(const QString& target)

@@ -58,10 +58,17 @@ struct SaveBackup {
     QString backupFile; // in the state folder
     QString target; // the file that was being rewritten
     QByteArray content; // its old content, whole
+    // The target is the user's own regular file in a folder they can write
+    // (isOwnWritableFile); else the text is offered as untitled.
+    bool targetIsOwn = false;
 };
 // Every backup that no running save is using, and that holds something the
 // target does not (backups equal to their target are removed on the way).
 QList<SaveBackup> saveBackups();
+// Whether path (links followed) is a regular file of the user's, or names no
+// file yet, in a folder the user can write: a file that recovered text may
+// be saved over without choosing it anew.
+bool isOwnWritableFile(const QString& path);
 // Removes the backup kept for target, if any.
 void removeSaveBackup(const QString& target);
 

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -58,12 +59,21 @@ std::unique_ptr<JournalFile> JournalFile::create(QString& why)
 QList<std::shared_ptr<JournalFile>> JournalFile::leftBehind()
 {
     QList<std::shared_ptr<JournalFile>> found;
+    if (!stateFolderTrusted())
+        return found;
     const QDir folder(stateFolder());
     for (const QString& name : folder.entryList({ u"journal-*.qlj"_s }, QDir::Files | QDir::Hidden, QDir::Time)) {
         const QString path = folder.filePath(name);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        // Never blocks on a planted FIFO; nothing but the user's own regular
+        // files is read.
+        const int fd
+            = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
+        if (!trustedStateFile(fd)) {
+            ::close(fd);
+            continue;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd); // its program is running
             continue;
@@ -81,9 +91,16 @@ QList<std::shared_ptr<JournalFile>> JournalFile::leftBehind()
 bool JournalFile::read(QByteArray& out) const
 {
     struct stat st { };
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+    // A journal larger than any document held in memory is no journal of
+    // ours: refused before anything is allocated for it.
+    constexpr qint64 kMostBytes = qint64(2) << 30;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMostBytes)
         return false;
-    out.resize(qsizetype(st.st_size));
+    try {
+        out.resize(qsizetype(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     qsizetype at = 0;
     while (at < out.size()) {
         const ssize_t n = ::pread(m_fd, out.data() + at, size_t(out.size() - at), at);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -32,10 +33,40 @@ IoResult makeStateFolder()
     const QByteArray native = QFile::encodeName(dir);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return IoResult::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    return stateFolderTrusted();
+}
+
+IoResult stateFolderTrusted()
+{
+    const QString dir = stateFolder();
+    const QByteArray native = QFile::encodeName(dir);
     struct stat st { };
-    if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return IoResult::failure(QString::fromLocal8Bit(std::strerror(errno ? errno : ENOTDIR)));
+    if (::lstat(native.constData(), &st) != 0)
+        return IoResult::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    const uid_t me = ::geteuid();
+    if (S_ISLNK(st.st_mode))
+        return IoResult::failure(dir + QStringLiteral(" はリンクです。"));
+    if (!S_ISDIR(st.st_mode))
+        return IoResult::failure(QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    if (st.st_uid != me)
+        return IoResult::failure(dir + QStringLiteral(" は他のユーザーのフォルダーです。"));
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return IoResult::failure(dir + QStringLiteral(" は他のユーザーも書き込めます。"));
+    // Another user who may rename entries of the folder above could put a
+    // folder of theirs in its place.
+    const QByteArray parent = QFile::encodeName(QFileInfo(dir).absolutePath());
+    if (::stat(parent.constData(), &st) != 0)
+        return IoResult::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    if ((st.st_uid != me && st.st_uid != 0) || ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0))
+        return IoResult::failure(QFile::decodeName(parent) + QStringLiteral(" は他のユーザーも書き込めます。"));
     return {};
+}
+
+bool trustedStateFile(int fd)
+{
+    struct stat st { };
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 } // namespace platform

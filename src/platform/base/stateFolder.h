@@ -19,7 +19,16 @@ QString xdgBaseFolder(const char* variable, const QString& homeRelative);
 QString stateFolder();
 
 // Creates the folder (mode 0700) when missing; the system's reason when it
-// cannot be made.
+// cannot be made, or when it is not to be trusted (stateFolderTrusted).
 IoResult makeStateFolder();
+
+// Whether what is kept in the folder is the user's own, as ssh asks of
+// ~/.ssh: the folder is a folder (no link), belongs to the user and nobody
+// else can write it, and the folder above belongs to the user or root and,
+// where others may write it, is sticky. The reason when it is not.
+IoResult stateFolderTrusted();
+// Whether an open file of the folder may be read: a regular file of the
+// user's that nobody else can write.
+bool trustedStateFile(int fd);
 
 } // namespace platform
