@@ -3,6 +3,7 @@
 // cannot be read or written.
 #include "core/mdlFunction.h"
 #include "core/recoveryJournal.h"
+#include "platform/base/cp932.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
 #include "menu/frmMenu.h"
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void appendedNameExists_data();
     void appendedNameExists();
     void openNoThenCancel();
+    void composingTextIsSaved_data();
+    void composingTextIsSaved();
     void failedOpenKeepsTheName_data();
     void failedOpenKeepsTheName();
     void reopen_data();
@@ -394,6 +397,37 @@ void tst_documentCommands::typedWordInTheFilesForm()
     menu()->mnuMenuSaveClick();
     QVERIFY(MessageBoxScript::shown().isEmpty());
     QCOMPARE(readBytes(path(u"a.txt"_s)), saved);
+    QCOMPARE(blnChanged, kFalse);
+}
+
+// Text an input method is still composing when the document is saved or
+// closed is the user's text: it is in the file, and the composition ends.
+void tst_documentCommands::composingTextIsSaved_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("Save") << false;
+    QTest::newRow("closing, Yes") << true;
+}
+
+void tst_documentCommands::composingTextIsSaved()
+{
+    QFETCH(bool, close);
+    QVERIFY(writeBytes(path(u"a.txt"_s), "a\r\n"));
+    open(path(u"a.txt"_s));
+    m_form->txtMain->setSelStart(1);
+    typeJapanese(u"漢字"_s);
+    QInputMethodEvent composing(u"へんかん"_s, {});
+    QApplication::sendEvent(m_form->txtMain, &composing);
+    QVERIFY(m_form->txtMain->isComposing());
+    if (close) {
+        MessageBoxScript::answer(platform::IDYES);
+        QCOMPARE(SaveCheck(kFalse, kFalse), kTrue);
+    } else {
+        menu()->mnuMenuSaveClick();
+    }
+    QCOMPARE(readBytes(path(u"a.txt"_s)), platform::toCp932(u"a漢字へんかん\r\n"_s));
+    QVERIFY(!m_form->txtMain->isComposing());
+    QCOMPARE(m_form->txtMain->Text(), u"a漢字へんかん"_s);
     QCOMPARE(blnChanged, kFalse);
 }
 

@@ -28,6 +28,10 @@ void ShowLine(const QString& value)
 
 void WriteBack()
 {
+    // Text an input method is still composing is the user's text too: it
+    // goes into the line before the line is read (a save, a close, a copy).
+    if (g_view)
+        g_view->CommitComposition();
     document.WriteBack();
 }
 

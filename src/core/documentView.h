@@ -34,6 +34,10 @@ public:
     virtual QString SaveDialog(
         const QString& defaultName, const QString& filter, const QString& title, TextForm* form = nullptr) = 0;
 
+    // Text an input method is composing becomes part of the line, as if
+    // committed: the write-back reads the line next.
+    virtual void CommitComposition() { }
+
     // strFileName has just changed (mdlPublic::SetFileName).
     virtual void FileNameChanged() { }
 

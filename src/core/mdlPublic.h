@@ -32,7 +32,8 @@ void SetFileName(const QString& name);
 // Shows value in the installed view's txtMain (core/documentView.h) and
 // makes it the current line's edited text, without counting it as an edit.
 void ShowLine(const QString& value);
-// The document's write-back (LineDocument::WriteBack).
+// The document's write-back (LineDocument::WriteBack), with text an input
+// method is composing committed first.
 void WriteBack();
 // The installed view's line number; nothing without a view.
 void ShowLineNumber();

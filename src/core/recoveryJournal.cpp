@@ -408,7 +408,7 @@ void Note(const editHistory::Edit& e, bool savedBefore)
         // document (this edit included), written once.
         // The store keeps its own current line until the line is left.
         const QString kept = vntLines.value(intLine);
-        WriteBack();
+        document.WriteBack();
         editHistory::Edit all;
         all.after = e.after;
         if (!writeSnapshot(all)) {

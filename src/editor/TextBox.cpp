@@ -1236,6 +1236,17 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
     event->setAccepted(mapped.isAccepted());
 }
 
+void TextBox::commitComposition()
+{
+    if (m_preedit.isEmpty())
+        return;
+    QInputMethodEvent commit;
+    commit.setCommitString(m_preedit);
+    inputMethodEvent(&commit);
+    if (QInputMethod* method = QGuiApplication::inputMethod())
+        method->reset();
+}
+
 void TextBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseReleaseEvent(event);

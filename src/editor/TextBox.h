@@ -86,6 +86,9 @@ public:
 
     // True while an input method is composing text in the box.
     bool isComposing() const { return !m_preedit.isEmpty(); }
+    // Takes what an input method is composing as committed text (an edit
+    // like any commit) and tells the input method it is done.
+    void commitComposition();
 
     // True when the text holds a CR LF (kept as the text changes, so the
     // line view need not search a long line after every key).

@@ -22,6 +22,11 @@ void LineEditor::ShowSelection(int anchor, int caret)
     txtMain->setSelection(anchor, caret);
 }
 
+void LineEditor::CommitComposition()
+{
+    txtMain->commitComposition();
+}
+
 editHistory::Place LineEditor::here() const
 {
     return { mdlPublic::intLine, txtMain->selectionAnchor(), txtMain->caretPosition() };
