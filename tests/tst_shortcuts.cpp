@@ -102,14 +102,15 @@ void tst_shortcuts::escapeHidesOnlyWhenVisible()
 {
     Strip strip({u"ab"_s});
     frmMenu* menu = frmMenu::instance();
-    menu->mnuMenuWindowSub[0]->setChecked(true);
+    mdlPublic::udtOptions.window = 0;
+    menu->ShowOptions();
     QTest::keyClick(strip.box, Qt::Key_Escape);
     QVERIFY(!strip.form->isVisible());
     QVERIFY(menu->mnuMenuWindowSub[2]->isChecked());
     QVERIFY(!menu->mnuMenuWindowSub[0]->isChecked());
 
-    menu->mnuMenuWindowSub[0]->setChecked(true);
-    menu->mnuMenuWindowSub[2]->setChecked(false);
+    mdlPublic::udtOptions.window = 0;
+    menu->ShowOptions();
     QTest::keyClick(strip.box, Qt::Key_Escape); // hidden: nothing
     QVERIFY(menu->mnuMenuWindowSub[0]->isChecked());
     QVERIFY(!menu->mnuMenuWindowSub[2]->isChecked());
