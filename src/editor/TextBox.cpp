@@ -1184,12 +1184,6 @@ void TextBox::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    // Undo and redo are the document's (the command table's keys): the
-    // box's own, of its one line, never runs.
-    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-        event->accept();
-        return;
-    }
     // Enter never breaks the line inside the box, and Ctrl+A is Save as.
     if (isEnterKey(*event) || event->matches(QKeySequence::SelectAll)) {
         event->accept();
