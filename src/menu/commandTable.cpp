@@ -5,6 +5,7 @@
 #include "menu/frmMenu.h"
 
 #include <array>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,10 @@ namespace {
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 constexpr int kAlt = 4;
+// Design key codes; a letter's is its capital.
+constexpr int vbKeyEscape = 27;
+constexpr int vbKeyLeft = 37;
+constexpr int vbKeyRight = 39;
 
 Row item(const QString& caption, Id id, Key key = {})
 {
@@ -36,9 +41,9 @@ Row subItem(const QString& caption, Id id, qint16 index, Group group, Key key = 
     return { Kind::Item, 1, caption, id, index, group, key };
 }
 
-Row key(Id id, Key key)
+Row keyOnly(Id id, Key k)
 {
-    return { Kind::Key, 0, QString(), id, 0, Group::None, key };
+    return { Kind::Key, 0, QString(), id, 0, Group::None, k };
 }
 
 Key ctrl(int code, bool takesKey = false, int notHeld = 0)
@@ -62,7 +67,7 @@ const std::vector<Row>& table()
         submenu(u"ｳｨﾝﾄﾞｳ"_s),
         subItem(u"通常"_s, Id::WindowSub, 0, Group::Window),
         subItem(u"常に一番上に"_s, Id::WindowSub, 1, Group::Window),
-        subItem(u"隠す"_s, Id::WindowSub, 2, Group::Window, { 27, 0, 0, false, true }),
+        subItem(u"隠す"_s, Id::WindowSub, 2, Group::Window, { vbKeyEscape, 0, 0, false, true }),
         submenu(u"文字色"_s),
         subItem(u"通常"_s, Id::ForeSub, 0, Group::Fore),
         subItem(u"薄くする"_s, Id::ForeSub, 1, Group::Fore),
@@ -79,12 +84,12 @@ const std::vector<Row>& table()
         separator(),
         item(u"終了"_s, Id::Exit),
         // Ctrl+Right and Ctrl+Left are taken even where the width stays.
-        key(Id::Wider, ctrl(39, true)),
-        key(Id::Narrower, ctrl(37, true)),
+        keyOnly(Id::Wider, ctrl(vbKeyRight, true)),
+        keyOnly(Id::Narrower, ctrl(vbKeyLeft, true)),
         // Undo and redo are the document's, across lines.
-        key(Id::Undo, ctrl('Z', true, kShift | kAlt)),
-        key(Id::Redo, { 'Z', kCtrl | kShift, kAlt, true, false }),
-        key(Id::Redo, ctrl('Y', true, kShift | kAlt)),
+        keyOnly(Id::Undo, ctrl('Z', true, kShift | kAlt)),
+        keyOnly(Id::Redo, { 'Z', kCtrl | kShift, kAlt, true, false }),
+        keyOnly(Id::Redo, ctrl('Y', true, kShift | kAlt)),
     };
     return rows;
 }
