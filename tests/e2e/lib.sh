@@ -371,7 +371,7 @@ menu_keys() {
             if (item != "") { keys = keys "Right "; for (i = 1; i < j; i++) keys = keys "Down " }
             print keys "Return"
         }' "$QUILLEX_MENU_CAPTIONS" && return 0
-    e2e_log "no menu item \"$1${2:+ > $2}\" in: $(cut -f 3 "$QUILLEX_MENU_CAPTIONS" | tr '\n' '|')"
+    e2e_log "no menu item \"$1${2:+ > $2}\" that the arrow keys reach, in: $(cut -f 3 "$QUILLEX_MENU_CAPTIONS" | tr '\n' '|')"
     return 1
 }
 
