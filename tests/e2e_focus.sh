@@ -74,9 +74,10 @@ if quillex_start "$DOC"; then
     keys Escape
     check "Escape hides the strip" wait_until 3 strip_unmapped
     if icon="$(wait_until 5 tray_icon >/dev/null && tray_icon)"; then
+        menu_forget
         click_window "$icon" 3
         if wait_until 5 menu_window >/dev/null; then
-            xdotool key --delay 150 Up Up Up Up Up Up Up Right Return   # ｳｨﾝﾄﾞｳ > 通常
+            menu_choose ｳｨﾝﾄﾞｳ 通常
             check "\"通常\" from the tray's menu shows the strip" wait_until 3 strip_viewable
             settle 0.5
             # No click and no activation from here on: the keys go wherever
@@ -112,7 +113,7 @@ if quillex_start "$DOC"; then
     echo "==> the focus after the properties window and the text editor close"
     before="$(file_id "$DOC")"
     sleep 1.1
-    menu_from_line Down Return                                   # the file's name: properties
+    menu_from_line doc.txt                                       # the file's name: properties
     if wait_until 5 props_window >/dev/null; then
         pass "the file's name opens the properties window"
         xdotool windowactivate --sync "$(props_window)" >/dev/null 2>&1
@@ -126,7 +127,7 @@ if quillex_start "$DOC"; then
 
     before="$(file_id "$DOC")"
     sleep 1.1
-    menu_from_line Up Up Up Up Up Up Up Up Up Return             # ﾒﾓ帳で開く
+    menu_from_line ﾒﾓ帳で開く
     check "ﾒﾓ帳で開く starts the editor with the file" wait_until 5 test -s "$EDITOR_LOG"
     check "the editor has ended" wait_until 5 editor_ended
     settle 0.5
@@ -135,7 +136,7 @@ if quillex_start "$DOC"; then
     # --- the go-to-line dialog: centred, never left minimised, found from the tray
     echo "==> the go-to-line dialog"
     read -r sx sy sw sh <<<"$(win_geometry "$(strip_window)")"
-    menu_from_line Up Up Up Up Return                            # 指定行へｼﾞｬﾝﾌﾟ
+    menu_from_line 指定行へｼﾞｬﾝﾌﾟ
     if wait_until 5 line_dialog >/dev/null; then
         pass "指定行へｼﾞｬﾝﾌﾟ opens the dialog"
         wait_until 3 line_dialog_framed

@@ -32,7 +32,7 @@ save_and_check() {
 # go_to_line N: the go-to-line dialog from the menu takes N and closes, and
 # the strip has the keys again.
 go_to_line() {
-    menu_from_line Up Up Up Up Return     # 指定行へｼﾞｬﾝﾌﾟ
+    menu_from_line 指定行へｼﾞｬﾝﾌﾟ
     wait_until 5 window_named '行ヘｼﾞｬﾝﾌﾟ' >/dev/null || return 1
     xdotool windowactivate --sync "$(window_named '行ヘｼﾞｬﾝﾌﾟ')" >/dev/null 2>&1
     type_text "$1"

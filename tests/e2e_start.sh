@@ -26,7 +26,7 @@ has_window_named() { window_named "$1" >/dev/null; }
 # quit: 終了 from the menu on an unchanged document; true when it ended cleanly.
 has_tray_icon() { tray_icon >/dev/null; }
 strip_not_shown() { ! strip_viewable; }
-quit() { menu_from_line Up Return && quillex_wait_exit 10 && ended_cleanly; }
+quit() { menu_from_line 終了 && quillex_wait_exit 10 && ended_cleanly; }
 
 # --- 1. what run.sh and test.sh install (no X needed) ----------------------
 echo "==> the packages of run.sh and test.sh"
@@ -54,7 +54,7 @@ rm -f "$XDG_CONFIG_HOME/Quillex.ini"
 if quillex_start "$DOC" && wait_until 5 strip_viewable; then
     focus_strip && keys Home
     type_text 'X'                                           # changed: "Xabc"
-    menu_from_line Up Up Up Up Return                       # 指定行へｼﾞｬﾝﾌﾟ
+    menu_from_line 指定行へｼﾞｬﾝﾌﾟ
     if wait_until 5 window_named '行ヘｼﾞｬﾝﾌﾟ' >/dev/null; then
         pass "the go-to-line dialog opens"
         kill -TERM "$QUILLEX_PID"

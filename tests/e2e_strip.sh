@@ -123,15 +123,15 @@ if quillex_start "$DOC"; then
         fi
     fi
 
-    menu_from_line Up Up Up Up Up Up Up Right Down Return   # ｳｨﾝﾄﾞｳ > 常に一番上に
+    menu_from_line ｳｨﾝﾄﾞｳ 常に一番上に
     check "\"常に一番上に\" sets _NET_WM_STATE_ABOVE" wait_until 3 strip_has _NET_WM_STATE_ABOVE
-    menu_from_line Up Up Up Up Up Up Right Up Return        # 文字色 > 白 (the last)
-    menu_from_line Up Up Up Up Up Right Up Return           # 背景色 > ﾃﾞｽｸﾄｯﾌﾟ色 (the last)
-    menu_from_line Up Up Up Return                          # 上下キー
+    menu_from_line 文字色 白
+    menu_from_line 背景色 ﾃﾞｽｸﾄｯﾌﾟ色
+    menu_from_line 上下キー
     read -r sx sy sw _ <<<"$(win_geometry "$(strip_window)")"
     e2e_log "strip before exit: x=$sx y=$sy width=$sw"
     LAST_PLACE="$sx $sy $sw"
-    menu_from_line Up Return                                # 終了
+    menu_from_line 終了
     if quillex_wait_exit 10; then
         pass "\"終了\" on an unchanged document ends the program"
         check "\"終了\" ends it cleanly (exit status ${QUILLEX_STATUS:-?})" ended_cleanly
@@ -181,7 +181,7 @@ if quillex_start "$DOC"; then
     wait_until 5 saved_since "$DOC" "$before"
     check_bytes "the next start opens the file at LastLine" "$FILES/doc2.expected" "$DOC"
 
-    menu_from_line Up Up Up Up Up Up Up Right Return        # ｳｨﾝﾄﾞｳ > 通常
+    menu_from_line ｳｨﾝﾄﾞｳ 通常
     check "\"通常\" leaves _NET_WM_STATE_ABOVE" wait_until 3 strip_lacks _NET_WM_STATE_ABOVE
     check "\"通常\" keeps the window mapped" strip_viewable
 
@@ -191,9 +191,10 @@ if quillex_start "$DOC"; then
         click_window "$icon" 1
         settle 1
         check "a left click on the tray icon leaves the hidden window hidden" strip_unmapped
+        menu_forget
         click_window "$icon" 3
         if wait_until 5 menu_window >/dev/null; then
-            keys Up Up Up Up Up Up Up Right Return          # ｳｨﾝﾄﾞｳ > 通常
+            menu_choose ｳｨﾝﾄﾞｳ 通常
             check "\"通常\" from the tray's menu shows the window again" wait_until 3 strip_viewable
             check "the window shown again still skips the taskbar" \
                 wait_until 3 strip_has _NET_WM_STATE_SKIP_TASKBAR
@@ -218,7 +219,7 @@ if quillex_start "$DOC"; then
         check "Cancel keeps the program" alive "$QUILLEX_PID"
         check "Cancel keeps the strip" strip_viewable
         check "Cancel writes nothing" test "$(file_id "$DOC")" = "$before"
-        menu_from_line Up Return                            # 終了: asks again
+        menu_from_line 終了                                  # asks again
         if wait_until 5 dialog_window >/dev/null; then
             keys Return                                     # はい, the default
             check "Yes saves and ends the program" quillex_wait_exit 10

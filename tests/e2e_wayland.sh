@@ -146,6 +146,7 @@ session_checks() {
     # The menu opens on a right press and closes with a choice: 上書き保存.
     seat_type "v"
     pointer_to $((x + 12)) $((y + h / 2))
+    menu_forget
     seat click 3
     settle 0.8
     [ "$mode" = XWayland ] && check "$mode: the menu is mapped on a right press" \
@@ -153,7 +154,7 @@ session_checks() {
     # On the screen too: the menu opens down and right of the pointer, where
     # the desktop is black.
     check "$mode: the menu shows on the screen" menu_shows "$mode" $((x + 12 + 10)) $((y + h / 2 + 10))
-    seat_keys Down Down Down Down Return
+    seat_keys $(menu_keys 上書き保存)
     check "$mode: 上書き保存 from the menu saves" wait_until 5 file_is "$f" 'wxvabc\r\ndef\r\nghi\r\n'
     [ "$mode" = XWayland ] && check "$mode: the menu closes with the choice" \
         no_menu
@@ -164,9 +165,10 @@ session_checks() {
 
     # The go-to-line dialog gets the keys: line 3, then text typed there.
     pointer_to $((x + 12)) $((y + h / 2))
+    menu_forget
     seat click 3
     settle 0.8
-    seat_keys Down Down Down Down Down Down Down Down Down Down Down Return
+    seat_keys $(menu_keys 指定行へｼﾞｬﾝﾌﾟ)
     settle 0.8
     seat_type "3"
     seat_keys Return
@@ -178,17 +180,19 @@ session_checks() {
     # ｳｨﾝﾄﾞｳ → 常に一番上に: the mark (kept in the settings at the end) is
     # on the mode the strip really has.
     pointer_to $((x + 12)) $((y + h / 2))
+    menu_forget
     seat click 3
     settle 0.8
-    seat_keys Down Down Down Down Down Down Down Down Right Down Return
+    seat_keys $(menu_keys ｳｨﾝﾄﾞｳ 常に一番上に)
     settle 0.5
 
     # The save question at the end is a message box: Return answers Yes.
     seat_type "q"
     pointer_to $((x + 12)) $((y + h / 2))
+    menu_forget
     seat click 3
     settle 0.8
-    seat_keys Up Return
+    seat_keys $(menu_keys 終了)
     settle 1
     seat_keys Return
     check "$mode: the save question gets the keys, and the program ends" quillex_wait_exit 20

@@ -4,11 +4,13 @@
 #   src/platform/base) includes nothing outside itself;
 # - every source file of src/ is built, the core's in quillex_core, whose
 #   compile flags hold no Qt Gui or Widgets include path;
-# - a test of the core (tst_documentCore) links no Qt Gui.
-# Usage: layers.sh SOURCE_DIR BUILD_DIR. Prints the folder graph.
+# - a test of the core (tst_documentCore) links no Qt Gui;
+# - the folder graph of the symbols the objects need and define (nm) has no
+#   cycle either, and no core object needs a symbol defined above the core.
+# Usage: layers.sh SOURCE_DIR BUILD_DIR. Prints the folder graphs.
+#        layers.sh --links ROOT: only the symbol check, on the objects below
+#        ROOT/src/ (how the check itself is tested).
 set -u
-src=$(cd "$1/src" && pwd)
-build=$(cd "$2" && pwd)
 status=0
 fail() {
     echo "FAIL: $*"
@@ -22,6 +24,61 @@ folderOf() { # src-relative path -> its folder, "main" for src/main.cpp
 }
 
 isCore() { [ "$1" = core ] || [ "$1" = platform/base ]; }
+
+# linkCheck ROOT...: the objects below each ROOT/src/, by folder. A symbol an
+# object needs links it to the folder whose object defines it; weak and
+# unique symbols (inline functions, templates, vtables) are defined wherever
+# they are used and link nothing.
+linkCheck() {
+    local tmp root o rel folder
+    tmp=$(mktemp -d)
+    for root in "$@"; do
+        [ -d "$root/src" ] || continue
+        find "$root/src" -name '*.o' | sort | while read -r o; do
+            rel=${o#"$root/src/"}
+            echo "$(folderOf "$rel") $o"
+        done
+    done >"$tmp/objects"
+    [ -s "$tmp/objects" ] || fail "no objects below $*"
+    while read -r folder o; do
+        nm -P --defined-only "$o" | awk -v f="$folder" '$2 ~ /^[TDBRC]$/ { print $1, f }'
+    done <"$tmp/objects" | LC_ALL=C sort -u >"$tmp/defined"
+    while read -r folder o; do
+        nm -P -u "$o" | awk -v f="$folder" -v o="${o##*/src/}" '{ print $1, f, o }'
+    done <"$tmp/objects" | LC_ALL=C sort -k1,1 >"$tmp/needed"
+    # symbol, the needing folder and object, the defining folder
+    LC_ALL=C join "$tmp/needed" "$tmp/defined" | awk '$2 != $4' >"$tmp/links"
+
+    echo "Folder link graph (from -> to: symbols):"
+    awk '{ k = $2 " -> " $4; n[k]++ } END { for (k in n) print "  " k ": " n[k] }' "$tmp/links" | sort
+
+    while read -r sym from obj to; do
+        if isCore "$from" && ! isCore "$to"; then
+            fail "$obj needs $(c++filt "$sym"), defined in $to: the core links nothing above it"
+        fi
+    done <"$tmp/links"
+
+    if ! awk '{ print $2, $4 }' "$tmp/links" | sort -u | tsort >/dev/null 2>"$tmp/tsort"; then
+        # The folders of the loops tsort found, each once.
+        local loop
+        loop=" $(grep -v 'input contains a loop' "$tmp/tsort" | sed 's/^tsort: //' | awk '!seen[$0]++' | tr '\n' ' ')"
+        fail "the folder link graph has a cycle:$loop"
+        # One symbol for each link between those folders.
+        awk '!seen[$2 " " $4]++' "$tmp/links" | while read -r sym from obj to; do
+            [[ "$loop" == *" $from "* && "$loop" == *" $to "* ]] && echo "  $from -> $to: $obj needs $(c++filt "$sym")"
+        done
+    fi
+    rm -rf "$tmp"
+}
+
+if [ "${1:-}" = --links ]; then
+    linkCheck "$(cd "$2" && pwd)"
+    [ $status -eq 0 ] && echo "Links kept."
+    exit $status
+fi
+
+src=$(cd "$1/src" && pwd)
+build=$(cd "$2" && pwd)
 
 edges=$(cd "$src" && find . -name '*.cpp' -o -name '*.h' | sed 's#^\./##' | sort | while read -r f; do
     from=$(folderOf "$f")
@@ -75,6 +132,9 @@ needed=$(readelf -d "$build/tests/tst_documentCore" 2>/dev/null | grep NEEDED)
 if echo "$needed" | grep -qE 'libQt6(Gui|Widgets)'; then
     fail "tst_documentCore links Qt Gui: $(echo "$needed" | grep -oE 'libQt6[A-Za-z]+' | tr '\n' ' ')"
 fi
+
+# The objects of the program's own libraries and of main.cpp.
+linkCheck "$build"/CMakeFiles/*.dir
 
 [ $status -eq 0 ] && echo "Layers kept."
 exit $status

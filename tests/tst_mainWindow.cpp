@@ -2,6 +2,7 @@
 // drag, and the "u"/"d" labels.
 #include "core/mdlPublic.h"
 #include "menu/frmMenu.h"
+#include "window/windowMode.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QFETCH(int, lines);
         QFETCH(bool, upDown);
         if (upDown)
-            frmMenu::instance()->mnuMenuUpdown_Click();
+            windowMode::mnuMenuUpdown_Click();
         mdlPublic::vntLines = LineArray(lines);
         mdlPublic::intLine = lines - 1;
         mdlPublic::ShowLine(QString());
@@ -260,7 +261,7 @@ private Q_SLOTS:
     // row of its letter in the strip the Up/down keys command uncovers.
     void upAndDownLettersReadable()
     {
-        frmMenu::instance()->mnuMenuUpdown_Click();
+        windowMode::mnuMenuUpdown_Click();
         const QColor colours[2] = { Qt::red, Qt::blue };
         for (int i = 0; i < 2; ++i) {
             QPalette p = form->lblUD[i]->palette();
@@ -328,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form->txtMain);
         KeyProbe probe;
         form->txtMain->installEventFilter(&probe);
-        frmMenu::instance()->mnuMenuUpdown_Click(); // uncovers the labels
+        windowMode::mnuMenuUpdown_Click(); // uncovers the labels
 
         QTest::mouseClick(form->lblUD[0], Qt::LeftButton, {}, QPoint(2, 2));
         // Posted, not sent: nothing has arrived when the handler returns.

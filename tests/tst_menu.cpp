@@ -9,14 +9,15 @@
 #include "window/frmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QApplication>
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void caption_data();
     void caption();
     void captionRefreshedOnOpening();
+    void captionsForTheScripts_data();
+    void captionsForTheScripts();
     void commandsReachable_data();
     void commandsReachable();
     void properties();
@@ -220,6 +223,46 @@ void tst_menu::captionRefreshedOnOpening()
     QCOMPARE(menu()->mnuMenuFilename->text(), u"(無題)"_s);
     QVERIFY(!menu()->mnuMenuFilename->isEnabled());
     menu()->mnuMenu->hide();
+}
+
+// The captions the menu writes as it opens are where the arrow keys go: the
+// end-to-end scripts count their keys from them.
+void tst_menu::captionsForTheScripts_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("titled: the file's name") << u"/a/R&D.txt"_s << u"0\ty\tR&D.txt"_s;
+    QTest::newRow("untitled: greyed, skipped") << QString() << u"0\tn\t(無題)"_s;
+}
+
+void tst_menu::captionsForTheScripts()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, first);
+    const QString file = path(u"captions.txt"_s);
+    qputenv("QUILLEX_MENU_CAPTIONS", file.toLocal8Bit());
+    const auto unset = qScopeGuard([] { qunsetenv("QUILLEX_MENU_CAPTIONS"); });
+    SetFileName(fileName);
+    QMenu* popup = menu()->mnuMenu;
+    popup->popup(QPoint(10, 10));
+    const auto hide = qScopeGuard([popup] { popup->hide(); });
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), first);
+    QCOMPARE(lines.size(), qsizetype(19 + 3 + 4 + 3));
+    QCOMPARE(lines.value(1), u"0\tn\t-"_s);
+    QCOMPARE(lines.mid(10, 4),
+        (QStringList { u"0\ty\tｳｨﾝﾄﾞｳ"_s, u"1\ty\t通常"_s, u"1\ty\t常に一番上に"_s, u"1\ty\t隠す"_s }));
+    // Down from no active item walks the items marked "y", in order.
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(u'\t');
+        if (parts.value(0) != u"0" || parts.value(1) != u"y")
+            continue;
+        QTest::keyClick(popup, Qt::Key_Down);
+        QVERIFY(popup->activeAction());
+        QCOMPARE(popup->activeAction()->text().replace(u"&&"_s, u"&"_s), parts.value(2));
+    }
 }
 
 // Each item, and each forwarding method, reaches its command: an untitled,

@@ -104,7 +104,7 @@ Case caseNamed(const QString& name)
         return { { u"first"_s, u"second"_s }, 1, 160 * kMiB, paste(kLongLine) };
     if (name == u"copy all")
         return { manyLines(1'000'000, 50), 3, 64 * kMiB,
-            [](Strip&, const QString&) { frmMenu::instance()->mnuMenuCopy_Click(); } };
+            [](Strip&, const QString&) { LineEditor::mnuMenuCopy_Click(); } };
     if (name == u"line-range copy")
         return { manyLines(1'000'000, 50), 999'999, 64 * kMiB, [](Strip& s, const QString&) {
                     mdlPublic::intAnchor = 0;

@@ -1,8 +1,10 @@
 // The shortcut keys of txtMain's KeyDown: the window width in twips, Escape
 // hiding the strip, and Ctrl+N/O/S/A running the menu's commands; the letters
-// without Ctrl are typed.
+// without Ctrl are typed; which modifiers each key of the command table
+// looks at.
 #include "stripFixture.h"
 
+#include "menu/commandTable.h"
 #include "menu/frmMenu.h"
 #include "platform/scriptedSeams.h"
 
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void ctrlNStartsANewDocument();
     void ctrlORunsOpen();
     void lettersWithoutCtrlAreTyped();
+    void modifiers_data();
+    void modifiers();
 
 private:
     QTemporaryDir dir;
@@ -102,14 +106,15 @@ void tst_shortcuts::escapeHidesOnlyWhenVisible()
 {
     Strip strip({u"ab"_s});
     frmMenu* menu = frmMenu::instance();
-    menu->mnuMenuWindowSub[0]->setChecked(true);
+    mdlPublic::udtOptions.window = 0;
+    menu->ShowOptions();
     QTest::keyClick(strip.box, Qt::Key_Escape);
     QVERIFY(!strip.form->isVisible());
     QVERIFY(menu->mnuMenuWindowSub[2]->isChecked());
     QVERIFY(!menu->mnuMenuWindowSub[0]->isChecked());
 
-    menu->mnuMenuWindowSub[0]->setChecked(true);
-    menu->mnuMenuWindowSub[2]->setChecked(false);
+    mdlPublic::udtOptions.window = 0;
+    menu->ShowOptions();
     QTest::keyClick(strip.box, Qt::Key_Escape); // hidden: nothing
     QVERIFY(menu->mnuMenuWindowSub[0]->isChecked());
     QVERIFY(!menu->mnuMenuWindowSub[2]->isChecked());
@@ -177,6 +182,42 @@ void tst_shortcuts::lettersWithoutCtrlAreTyped()
     QCOMPARE(strip.box->Text().toLower(), u"nosaa"_s);
     QVERIFY(platform::FileDialogScript::requests().isEmpty());
     QCOMPARE(mdlPublic::blnChanged, kTrue);
+}
+
+// Which command a key with its shift mask (1 Shift, 2 Ctrl, 4 Alt) runs, and
+// whether the box's own handling follows.
+void tst_shortcuts::modifiers_data()
+{
+    using commandTable::Id;
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<Id>("command");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("Ctrl+N") << int('N') << 2 << Id::New << false;
+    QTest::newRow("Ctrl+Shift+Alt+N: Shift and Alt not looked at") << int('N') << 7 << Id::New << false;
+    QTest::newRow("Shift+N types") << int('N') << 1 << Id::None << false;
+    QTest::newRow("Ctrl+Shift+A") << int('A') << 3 << Id::Saveas << false;
+    QTest::newRow("Alt+Escape") << 27 << 4 << Id::WindowSub << false;
+    QTest::newRow("Ctrl+Alt+Right") << 39 << 6 << Id::Wider << true;
+    QTest::newRow("Right alone is a line key") << 39 << 0 << Id::None << false;
+    QTest::newRow("Ctrl+Z") << int('Z') << 2 << Id::Undo << true;
+    QTest::newRow("Ctrl+Shift+Z") << int('Z') << 3 << Id::Redo << true;
+    QTest::newRow("Ctrl+Alt+Z") << int('Z') << 6 << Id::None << false;
+    QTest::newRow("Ctrl+Y") << int('Y') << 2 << Id::Redo << true;
+    QTest::newRow("Ctrl+Shift+Y") << int('Y') << 3 << Id::None << false;
+}
+
+void tst_shortcuts::modifiers()
+{
+    QFETCH(int, key);
+    QFETCH(int, shift);
+    QFETCH(commandTable::Id, command);
+    QFETCH(bool, taken);
+    const commandTable::Row* row = commandTable::RowForKey(key, shift);
+    QCOMPARE(row ? row->id : commandTable::Id::None, command);
+    QCOMPARE(row && row->key.takesKey, taken);
+    if (command == commandTable::Id::WindowSub)
+        QCOMPARE(row->index, qint16(2)); // 隠す
 }
 
 QTEST_MAIN(tst_shortcuts)

@@ -3,6 +3,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlPublic.h"
 #include "menu/frmMenu.h"
+#include "window/windowMode.h"
 #include "platform/application.h"
 #include "platform/base/commandLine.h"
 #include "platform/fileDialog.h"
@@ -485,7 +486,7 @@ private Q_SLOTS:
         menu->mnuMenuWindowSubClick(2); // hidden: the place is still written
         menu->mnuMenuForeSubClick(9); // no mark: the stored value stays
         menu->mnuMenuBackSubClick(2);
-        menu->mnuMenuUpdown_Click();
+        windowMode::mnuMenuUpdown_Click();
         QVERIFY(form->isHidden());
 
         QVERIFY(form->close());

@@ -5,6 +5,7 @@
 #include "platform/tray.h"
 #include "platform/windowSystem.h"
 #include "window/frmMain.h"
+#include "window/windowMode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -248,13 +249,14 @@ private Q_SLOTS:
     void upDownKeys()
     {
         QCOMPARE(form->lblLine->Left(), 0.0f);
-        menu->mnuMenuUpdown_Click();
-        QVERIFY(menu->mnuMenuUpdown->isChecked());
+        windowMode::mnuMenuUpdown_Click();
+        QVERIFY(mdlPublic::udtOptions.upDownKeys);
         QCOMPARE(form->lblLine->Left(), 120.0f);
         QCOMPARE(form->lblLine->x(), 8);
         // Chosen from the menu: Qt's own toggle must not count twice.
         menu->mnuMenuUpdown->trigger();
         QVERIFY(!menu->mnuMenuUpdown->isChecked());
+        QVERIFY(!mdlPublic::udtOptions.upDownKeys);
         QCOMPARE(form->lblLine->Left(), 0.0f);
         QCOMPARE(form->lblLine->x(), 0);
     }

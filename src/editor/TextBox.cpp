@@ -1188,16 +1188,6 @@ void TextBox::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    // Undo and redo are the document's, across lines.
-    const Qt::KeyboardModifiers mods
-        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    const bool ctrlZ = event->key() == Qt::Key_Z && (mods & ~Qt::ShiftModifier) == Qt::ControlModifier;
-    if (ctrlZ || (event->key() == Qt::Key_Y && mods == Qt::ControlModifier)) {
-        event->accept();
-        if (m_events)
-            m_events->txtMain_Undo(event->key() == Qt::Key_Y || (mods & Qt::ShiftModifier));
-        return;
-    }
     // Enter never breaks the line inside the box, and Ctrl+A is Save as.
     if (isEnterKey(*event) || event->matches(QKeySequence::SelectAll)) {
         event->accept();

@@ -1,9 +1,8 @@
-// The KeyDown handler of txtMain: line keys at the edges of the current line
-// and the shortcut keys, tested in one sequence, one routine for each line
-// key; the label follows every key.
+// The KeyDown handler of txtMain: the command table's keys first, then the
+// line keys at the edges of the current line, one routine for each; the
+// label follows every key.
 #include "core/mdlPublic.h"
 #include "editor/lineEditor.h"
-#include "menu/frmMenu.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,16 +10,11 @@ namespace {
 enum KeyCodes {
     vbKeyBack = 8,
     vbKeyReturn = 13,
-    vbKeyEscape = 27,
     vbKeyLeft = 37,
     vbKeyUp = 38,
     vbKeyRight = 39,
     vbKeyDown = 40,
     vbKeyDelete = 46,
-    vbKeyA = 65,
-    vbKeyN = 78,
-    vbKeyO = 79,
-    vbKeyS = 83,
 };
 constexpr int kCtrlMask = 2;
 constexpr float kWidthStep = 100;
@@ -41,23 +35,22 @@ void LineEditor::txtMain_KeyDown(int& KeyCode, int Shift)
     const bool ctrl = (Shift & kCtrlMask) != 0;
     const QString what = WhatFailed(KeyCode);
     // A key that failed is taken: the box's own handling would do no better.
-    if (!KeepDocument(what, [&] { LineKey(KeyCode, ctrl); }))
+    if (!KeepDocument(what, [&] {
+            if (!RunKeyCommand(KeyCode, Shift))
+                LineKey(KeyCode, ctrl);
+        }))
         KeyCode = 0;
     ShowLineNumber();
 }
 
 void LineEditor::LineKey(int& KeyCode, bool ctrl)
 {
-    if (KeyCode == vbKeyRight && ctrl) {
-        Wider(KeyCode);
-    } else if (KeyCode == vbKeyRight) {
+    if (KeyCode == vbKeyRight) {
         NextLine(KeyCode);
     } else if (KeyCode == vbKeyUp) {
         RowUp(KeyCode, ctrl);
     } else if (KeyCode == vbKeyDown) {
         RowDown(KeyCode, ctrl);
-    } else if (KeyCode == vbKeyLeft && ctrl) {
-        Narrower(KeyCode);
     } else if (KeyCode == vbKeyLeft) {
         PreviousLine(KeyCode);
     } else if (KeyCode == vbKeyReturn) {
@@ -66,17 +59,6 @@ void LineEditor::LineKey(int& KeyCode, bool ctrl)
         JoinBack(KeyCode);
     } else if (KeyCode == vbKeyDelete) {
         JoinForward(KeyCode);
-    } else if (KeyCode == vbKeyEscape) {
-        if (isShown())
-            frmMenu::instance()->mnuMenuWindowSubClick(2);
-    } else if (KeyCode == vbKeyN && ctrl) {
-        frmMenu::instance()->mnuMenuNewClick();
-    } else if (KeyCode == vbKeyO && ctrl) {
-        frmMenu::instance()->mnuMenuOpenClick();
-    } else if (KeyCode == vbKeyS && ctrl) {
-        frmMenu::instance()->mnuMenuSaveClick();
-    } else if (KeyCode == vbKeyA && ctrl) {
-        frmMenu::instance()->mnuMenuSaveasClick();
     }
 }
 
@@ -88,11 +70,10 @@ bool LineEditor::caretAtEnd() const
     return txtMain->SelStart() == txtMain->textLength();
 }
 
-void LineEditor::Wider(int& KeyCode)
+void LineEditor::Wider()
 {
     if (Width() > kWidthStep)
         setWidth(Width() + kWidthStep);
-    KeyCode = 0;
 }
 
 void LineEditor::NextLine(int& KeyCode)
@@ -139,11 +120,10 @@ void LineEditor::RowDown(int& KeyCode, bool ctrl)
     }
 }
 
-void LineEditor::Narrower(int& KeyCode)
+void LineEditor::Narrower()
 {
     if (Width() - txtMain->Left() > kWidthStep)
         setWidth(Width() - kWidthStep);
-    KeyCode = 0;
 }
 
 void LineEditor::PreviousLine(int& KeyCode)

@@ -2,7 +2,6 @@
 #include "core/mdlFunction.h"
 #include "core/outOfMemory.h"
 #include "editor/lineEditor.h"
-#include "menu/frmMenu.h"
 #include "platform/memory.h"
 
 #include <QClipboard>
@@ -62,10 +61,4 @@ void LineEditor::txtMain_MouseUp(int Button, int Shift, float X, float Y)
         intAnchor = last;
     CopyLines(intAnchor, intLine);
     intAnchor = -1;
-}
-
-void frmMenu::mnuMenuCopy_Click()
-{
-    const int last = int(mdlPublic::vntLines.size()) - 1;
-    mdlPublic::CopyLines(0, last);
 }

@@ -15,6 +15,11 @@
 
 class LineEditor : public TextBoxEvents, public DocumentView {
 public:
+    // The last one made runs the editor's commands of the table
+    // (editor/editorCommands.cpp).
+    LineEditor();
+    ~LineEditor() override;
+
     TextBox* txtMain = nullptr;
     Label* lblLine = nullptr;
 
@@ -52,6 +57,9 @@ public:
     // (editor/memoryGuard.cpp).
     bool KeepDocument(const QString& what, const std::function<void()>& edit);
 
+    // The Click event of the menu's Copy all (editor/editorCommands.cpp).
+    static void mnuMenuCopy_Click();
+
 protected:
     // Whether the window is shown: Escape hides only a shown one.
     virtual bool isShown() const = 0;
@@ -60,11 +68,15 @@ private:
     // The line keys of txtMain_KeyDown (editor/keyCommands.cpp): each sets
     // KeyCode to 0 where it takes the key.
     void LineKey(int& KeyCode, bool ctrl);
-    void Wider(int& KeyCode);
+    // Runs the command table's row of the key, if it has one; true when it
+    // has (editor/editorCommands.cpp).
+    bool RunKeyCommand(int& KeyCode, int Shift);
+    // Ctrl+Right and Ctrl+Left, the table's rows.
+    void Wider();
     void NextLine(int& KeyCode);
     void RowUp(int& KeyCode, bool ctrl);
     void RowDown(int& KeyCode, bool ctrl);
-    void Narrower(int& KeyCode);
+    void Narrower();
     void PreviousLine(int& KeyCode);
     void SplitLine();
     void JoinBack(int& KeyCode);

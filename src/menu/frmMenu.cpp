@@ -1,10 +1,11 @@
-// The pop-up menu tree and the commands of its own: the file-name item,
-// Open in the text editor, and Exit.
+// The pop-up menu, built from the command table, and the commands of its
+// own: the file-name item, Open in the text editor, and Exit.
 #include "menu/frmMenu.h"
 
 #include "core/documentCommands.h"
 #include "core/mdlFunction.h"
 #include "menu/fileDialogs.h"
+#include "menu/menuCaptions.h"
 #include "platform/shell.h"
 
 #include <QAction>
@@ -15,18 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 frmMenu* g_menu = nullptr;
-
-// Qt flips a checkable item before it reports the click; the check marks are
-// the handlers' state, so the flip is undone and the handler sets them.
-void untoggle(QAction* a)
-{
-    a->setChecked(!a->isChecked());
-}
-
-QAction* separator(QMenu* menu)
-{
-    return menu->addSeparator();
-}
 } // namespace
 
 frmMenu* frmMenu::instance()
@@ -45,68 +34,116 @@ void frmMenu::Unload()
 {
     delete g_menu;
     g_menu = nullptr;
+    // The marks live as long as the menu that shows them.
+    mdlPublic::udtOptions = Options();
 }
 
 frmMenu::frmMenu()
 {
+    using commandTable::Kind;
     mnuMenu = new QMenu(u"メニュー"_s);
-    mnuMenuFilename = mnuMenu->addAction(u"(無題)"_s);
-    mnuLine1 = separator(mnuMenu);
-    mnuMenuNew = mnuMenu->addAction(u"新規"_s);
-    mnuMenuOpen = mnuMenu->addAction(u"開く"_s);
-    mnuMenuSave = mnuMenu->addAction(u"上書き保存"_s);
-    mnuMenuSaveas = mnuMenu->addAction(u"名前をつけて保存"_s);
-    mnuLine2 = separator(mnuMenu);
-    mnuMenuMemo = mnuMenu->addAction(u"ﾒﾓ帳で開く"_s);
-    mnuMenuReopen = mnuMenu->addAction(u"再読み込み"_s);
-    mnuLine5 = separator(mnuMenu);
-    mnuMenuWindow = mnuMenu->addMenu(u"ｳｨﾝﾄﾞｳ"_s);
-    mnuMenuFore = mnuMenu->addMenu(u"文字色"_s);
-    mnuMenuBack = mnuMenu->addMenu(u"背景色"_s);
-    mnuMenuLine = mnuMenu->addAction(u"指定行へｼﾞｬﾝﾌﾟ"_s);
-    mnuMenuUpdown = mnuMenu->addAction(u"上下キー"_s);
-    mnuLine3 = separator(mnuMenu);
-    mnuMenuCopy = mnuMenu->addAction(u"全てｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"_s);
-    mnuLine4 = separator(mnuMenu);
-    mnuMenuExit = mnuMenu->addAction(u"終了"_s);
-
-    const QString windowCaptions[] = {u"通常"_s, u"常に一番上に"_s, u"隠す"_s};
-    const QString foreCaptions[] = {u"通常"_s, u"薄くする"_s, u"超薄く"_s, u"白"_s};
-    const QString backCaptions[] = {u"通常"_s, u"ﾒﾆｭｰ色"_s, u"ﾃﾞｽｸﾄｯﾌﾟ色"_s};
-    for (qint16 i = 0; i < 3; ++i) {
-        mnuMenuWindowSub[i] = mnuMenuWindow->addAction(windowCaptions[i]);
-        mnuMenuWindowSub[i]->setCheckable(true);
-        connect(mnuMenuWindowSub[i], &QAction::triggered, this, [this, i] { untoggle(mnuMenuWindowSub[i]); mnuMenuWindowSub_Click(i); });
+    QMenu** const submenuNames[] = { &mnuMenuWindow, &mnuMenuFore, &mnuMenuBack };
+    size_t submenus = 0;
+    QMenu* into = mnuMenu;
+    for (const commandTable::Row& row : commandTable::Rows()) {
+        if (row.level == 0)
+            into = mnuMenu;
+        if (row.kind == Kind::Submenu) {
+            into = mnuMenu->addMenu(row.caption);
+            if (submenus < std::size(submenuNames))
+                *submenuNames[submenus++] = into;
+        } else if (row.kind != Kind::Key) {
+            addRow(into, row);
+        }
     }
-    for (qint16 i = 0; i < 4; ++i) {
-        mnuMenuForeSub[i] = mnuMenuFore->addAction(foreCaptions[i]);
-        mnuMenuForeSub[i]->setCheckable(true);
-        connect(mnuMenuForeSub[i], &QAction::triggered, this, [this, i] { untoggle(mnuMenuForeSub[i]); mnuMenuForeSub_Click(i); });
-    }
-    for (qint16 i = 0; i < 3; ++i) {
-        mnuMenuBackSub[i] = mnuMenuBack->addAction(backCaptions[i]);
-        mnuMenuBackSub[i]->setCheckable(true);
-        connect(mnuMenuBackSub[i], &QAction::triggered, this, [this, i] { untoggle(mnuMenuBackSub[i]); mnuMenuBackSub_Click(i); });
-    }
-    mnuMenuUpdown->setCheckable(true);
+    ShowOptions();
+    commandTable::SetAfterRun([this] { ShowOptions(); });
+    connect(mnuMenu, &QMenu::aboutToShow, this, [this] {
+        mnuMenu_Click();
+        WriteMenuCaptions(mnuMenu);
+    });
+}
 
+// The design's name for each action, so that the items are reached by it.
+QAction* frmMenu::addRow(QMenu* menu, const commandTable::Row& row)
+{
+    using commandTable::Id;
+    if (row.kind == commandTable::Kind::Separator) {
+        QAction* const line = menu->addSeparator();
+        for (QAction** name : { &mnuLine1, &mnuLine2, &mnuLine5, &mnuLine3, &mnuLine4 }) {
+            if (!*name) {
+                *name = line;
+                break;
+            }
+        }
+        return line;
+    }
+    QAction* const a = menu->addAction(row.caption);
+    switch (row.id) {
+    case Id::Filename:
+        mnuMenuFilename = a;
+        break;
+    case Id::New:
+        mnuMenuNew = a;
+        break;
+    case Id::Open:
+        mnuMenuOpen = a;
+        break;
+    case Id::Save:
+        mnuMenuSave = a;
+        break;
+    case Id::Saveas:
+        mnuMenuSaveas = a;
+        break;
+    case Id::Memo:
+        mnuMenuMemo = a;
+        break;
+    case Id::Reopen:
+        mnuMenuReopen = a;
+        break;
+    case Id::WindowSub:
+        mnuMenuWindowSub[row.index] = a;
+        break;
+    case Id::ForeSub:
+        mnuMenuForeSub[row.index] = a;
+        break;
+    case Id::BackSub:
+        mnuMenuBackSub[row.index] = a;
+        break;
+    case Id::Line:
+        mnuMenuLine = a;
+        break;
+    case Id::Updown:
+        mnuMenuUpdown = a;
+        break;
+    case Id::Copy:
+        mnuMenuCopy = a;
+        break;
+    case Id::Exit:
+        mnuMenuExit = a;
+        break;
+    default:
+        break;
+    }
+    if (row.group != commandTable::Group::None) {
+        a->setCheckable(true);
+        m_marked.append({ a, &row });
+    }
+    // Qt flips a checkable item before it reports the click; the marks
+    // follow the options again once the command has run.
+    connect(a, &QAction::triggered, this, [&row] { commandTable::Run(row.id, row.index); });
+    return a;
+}
 
-    connect(mnuMenu, &QMenu::aboutToShow, this, [this] { mnuMenu_Click(); });
-    connect(mnuMenuFilename, &QAction::triggered, this, [this] { mnuMenuFilename_Click(); });
-    connect(mnuMenuNew, &QAction::triggered, this, [this] { mnuMenuNew_Click(); });
-    connect(mnuMenuOpen, &QAction::triggered, this, [this] { mnuMenuOpen_Click(); });
-    connect(mnuMenuSave, &QAction::triggered, this, [this] { mnuMenuSave_Click(); });
-    connect(mnuMenuSaveas, &QAction::triggered, this, [this] { mnuMenuSaveas_Click(); });
-    connect(mnuMenuMemo, &QAction::triggered, this, [this] { mnuMenuMemo_Click(); });
-    connect(mnuMenuReopen, &QAction::triggered, this, [this] { mnuMenuReopen_Click(); });
-    connect(mnuMenuLine, &QAction::triggered, this, [this] { mnuMenuLine_Click(); });
-    connect(mnuMenuUpdown, &QAction::triggered, this, [this] { untoggle(mnuMenuUpdown); mnuMenuUpdown_Click(); });
-    connect(mnuMenuCopy, &QAction::triggered, this, [this] { mnuMenuCopy_Click(); });
-    connect(mnuMenuExit, &QAction::triggered, this, [this] { mnuMenuExit_Click(); });
+void frmMenu::ShowOptions()
+{
+    for (const auto& [action, row] : m_marked)
+        action->setChecked(commandTable::IsMarked(*row, mdlPublic::udtOptions));
 }
 
 frmMenu::~frmMenu()
 {
+    commandTable::SetAfterRun(nullptr);
     delete mnuMenu;
 }
 

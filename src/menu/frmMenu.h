@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/mdlPublic.h"
+#include "menu/commandTable.h"
 
 #include <QObject>
 
@@ -52,33 +53,36 @@ public:
     // returns when it has closed.
     void PopupMenu();
 
-    // Event handlers, each in the folder of the subsystem that owns it.
-    void mnuMenu_Click();                       // menu/frmMenu.cpp
-    void mnuMenuFilename_Click();               // menu/frmMenu.cpp
-    void mnuMenuNew_Click();                    // core/documentCommands.cpp
-    void mnuMenuOpen_Click();                   // core/documentCommands.cpp
-    void mnuMenuSave_Click();                   // core/documentCommands.cpp
-    void mnuMenuSaveas_Click();                 // core/documentCommands.cpp
-    void mnuMenuReopen_Click();                 // core/documentCommands.cpp
-    void mnuMenuMemo_Click();                   // menu/frmMenu.cpp
-    void mnuMenuWindowSub_Click(qint16 Index);  // window/windowMode.cpp
-    void mnuMenuForeSub_Click(qint16 Index);    // window/windowMode.cpp
-    void mnuMenuBackSub_Click(qint16 Index);    // window/windowMode.cpp
-    void mnuMenuUpdown_Click();                 // window/windowMode.cpp
-    void mnuMenuLine_Click();                   // menu/frmLine.cpp
-    void mnuMenuCopy_Click();                   // editor/lineCopy.cpp
-    void mnuMenuExit_Click();                   // menu/frmMenu.cpp
+    // The marks of the submenus and of the Up/down keys, from
+    // mdlPublic::udtOptions; they follow every command that runs.
+    void ShowOptions();
 
-    // Public forwarding methods: each runs its item's handler as a click does.
-    void mnuMenuWindowSubClick(qint16 index) { mnuMenuWindowSub_Click(index); }
-    void mnuMenuForeSubClick(qint16 index) { mnuMenuForeSub_Click(index); }
-    void mnuMenuBackSubClick(qint16 index) { mnuMenuBackSub_Click(index); }
-    void mnuMenuNewClick() { mnuMenuNew_Click(); }
-    void mnuMenuOpenClick() { mnuMenuOpen_Click(); }
-    void mnuMenuSaveClick() { mnuMenuSave_Click(); }
-    void mnuMenuSaveasClick() { mnuMenuSaveas_Click(); }
-    void mnuMenuCopyClick() { mnuMenuCopy_Click(); }
+    // The handlers of the menu's own items; the others are bound into the
+    // command table by the folder that owns them (menu/commandTable.h).
+    void mnuMenu_Click(); // menu/frmMenu.cpp
+    void mnuMenuFilename_Click(); // menu/frmMenu.cpp
+    void mnuMenuNew_Click(); // menu/frmMenu.cpp, the core's command
+    void mnuMenuOpen_Click(); // menu/frmMenu.cpp
+    void mnuMenuSave_Click(); // menu/frmMenu.cpp
+    void mnuMenuSaveas_Click(); // menu/frmMenu.cpp
+    void mnuMenuReopen_Click(); // menu/frmMenu.cpp
+    void mnuMenuMemo_Click(); // menu/frmMenu.cpp
+    void mnuMenuLine_Click(); // menu/frmLine.cpp
+    void mnuMenuExit_Click(); // menu/frmMenu.cpp
+
+    // Public forwarding methods: each runs its item's command as a click does.
+    void mnuMenuWindowSubClick(qint16 index) { commandTable::Run(commandTable::Id::WindowSub, index); }
+    void mnuMenuForeSubClick(qint16 index) { commandTable::Run(commandTable::Id::ForeSub, index); }
+    void mnuMenuBackSubClick(qint16 index) { commandTable::Run(commandTable::Id::BackSub, index); }
+    void mnuMenuNewClick() { commandTable::Run(commandTable::Id::New); }
+    void mnuMenuOpenClick() { commandTable::Run(commandTable::Id::Open); }
+    void mnuMenuSaveClick() { commandTable::Run(commandTable::Id::Save); }
+    void mnuMenuSaveasClick() { commandTable::Run(commandTable::Id::Saveas); }
+    void mnuMenuCopyClick() { commandTable::Run(commandTable::Id::Copy); }
 
 private:
     frmMenu();
+    QAction* addRow(QMenu* menu, const commandTable::Row& row);
+    // The actions built from the table's rows that carry a mark.
+    QList<std::pair<QAction*, const commandTable::Row*>> m_marked;
 };

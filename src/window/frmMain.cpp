@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/twips.h"
 #include "window/clsIconTray.h"
+#include "window/windowMode.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,6 +90,7 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
         return true;
     });
     frmMenu::ownerWindow = this;
+    windowMode::BindCommands();
     setWindowTitle(u"Form1"_s);
 
     // Created bottom first: the "u"/"d" labels, then lblLine above them, then

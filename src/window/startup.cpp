@@ -2,6 +2,7 @@
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
+#include "core/options.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
 #include "platform/twips.h"
@@ -9,7 +10,6 @@
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -45,19 +45,6 @@ float readSingle(const QString& path, const QString& key, float current, bool (*
     const QString text = mdlFunction::GetIni(path, kSection, key, numberReading::SingleText(current));
     const std::optional<float> value = numberReading::StrictSingle(text);
     return value && accepted(*value) ? *value : current;
-}
-
-// The first marked item's index, as decimal text; nothing when no item
-// carries the mark.
-template <size_t N>
-void addMarkedIndex(QList<std::pair<QString, QString>>& values, const QString& key, QAction* const (&items)[N])
-{
-    for (size_t i = 0; i < N; ++i) {
-        if (items[i]->isChecked()) {
-            values.append({ key, QString::number(i) });
-            return;
-        }
-    }
 }
 
 // The command line with its quotes removed.
@@ -126,19 +113,19 @@ void frmMain::Form_Load()
     platform::watchScreens(this, [this] { KeepOnScreen(); });
 
     frmMenu* menu = frmMenu::instance();
-    qint16 window = numberReading::LenientInt16(mdlFunction::GetIni(path, kSection, u"Window"_s, u"0"_s)).value_or(0);
+    const Options saved = options::Read(path, kSection);
+    qint16 window = saved.window.value_or(0);
     // A file handed to the program ("Open with") is to be seen: a strip
     // hidden at the last exit comes back in the normal mode.
     if (!command.isEmpty() && window == 2)
         window = 0;
     menu->mnuMenuWindowSubClick(window);
-    menu->mnuMenuForeSubClick(
-        numberReading::StrictInt16(mdlFunction::GetIni(path, kSection, u"ForeColor"_s, u"0"_s)).value_or(0));
-    menu->mnuMenuBackSubClick(
-        numberReading::StrictInt16(mdlFunction::GetIni(path, kSection, u"BackColor"_s, u"0"_s)).value_or(0));
+    menu->mnuMenuForeSubClick(saved.foreColor.value_or(0));
+    menu->mnuMenuBackSubClick(saved.backColor.value_or(0));
 
-    if (numberReading::StrictInt16(mdlFunction::GetIni(path, kSection, u"UDKey"_s, u"0"_s)).value_or(0) == 1) {
-        menu->mnuMenuUpdown->setChecked(true);
+    if (saved.upDownKeys) {
+        udtOptions.upDownKeys = true;
+        menu->ShowOptions();
         lblLine->setLeft(120);
     }
 
@@ -166,13 +153,9 @@ void frmMain::Form_Unload(Flag& Cancel)
 
     // One replace for all of them, so that two strips closed together never
     // mix one's width with the other's place.
-    frmMenu* menu = frmMenu::instance();
     QList<std::pair<QString, QString>> values { { u"Width"_s, numberReading::SingleText(Width()) },
         { u"Top"_s, numberReading::SingleText(Top()) }, { u"Left"_s, numberReading::SingleText(Left()) } };
-    addMarkedIndex(values, u"Window"_s, menu->mnuMenuWindowSub);
-    addMarkedIndex(values, u"ForeColor"_s, menu->mnuMenuForeSub);
-    addMarkedIndex(values, u"BackColor"_s, menu->mnuMenuBackSub);
-    values.append({ u"UDKey"_s, menu->mnuMenuUpdown->isChecked() ? u"1"_s : u"0"_s });
+    options::Append(values, mdlPublic::udtOptions);
     mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), kSection, values);
 
     // Exit runs inside the menu's own click, and the menu must outlive it:

@@ -1,11 +1,13 @@
 // Window mode (normal, always on top, hidden), text and back colours, and
 // the Up/down keys item.
+#include "window/windowMode.h"
+
 #include "core/mdlPublic.h"
-#include "menu/frmMenu.h"
+#include "core/options.h"
+#include "menu/commandTable.h"
 #include "platform/windowSystem.h"
 #include "window/frmMain.h"
 
-#include <QAction>
 #include <QPalette>
 
 namespace mdlPublic {
@@ -39,15 +41,19 @@ void paint(QWidget* w, QPalette::ColorRole a, QPalette::ColorRole b, const QColo
     w->setPalette(p);
 }
 
-template <size_t N> void markOnly(QAction* const (&items)[N], qint16 index)
+// The index marked afterwards: none when no item has it.
+std::optional<qint16> markedIndex(qint16 index, size_t items)
 {
-    for (size_t i = 0; i < N; ++i)
-        items[i]->setChecked(qint16(i) == index);
+    if (index < 0 || size_t(index) >= items)
+        return std::nullopt;
+    return index;
 }
 
 } // namespace
 
-void frmMenu::mnuMenuWindowSub_Click(qint16 Index)
+namespace windowMode {
+
+void mnuMenuWindowSub_Click(qint16 Index)
 {
     switch (Index) {
     case 0:
@@ -70,12 +76,12 @@ void frmMenu::mnuMenuWindowSub_Click(qint16 Index)
     default:
         break;
     }
-    markOnly(mnuMenuWindowSub, Index);
+    mdlPublic::udtOptions.window = markedIndex(Index, 3);
 }
 
-void frmMenu::mnuMenuForeSub_Click(qint16 Index)
+void mnuMenuForeSub_Click(qint16 Index)
 {
-    markOnly(mnuMenuForeSub, Index);
+    mdlPublic::udtOptions.foreColor = markedIndex(Index, std::size(kForeColours));
     if (Index < 0 || Index >= qint16(std::size(kForeColours)))
         return;
     if (frmMain* f = frmMain::instance()) {
@@ -85,9 +91,9 @@ void frmMenu::mnuMenuForeSub_Click(qint16 Index)
     }
 }
 
-void frmMenu::mnuMenuBackSub_Click(qint16 Index)
+void mnuMenuBackSub_Click(qint16 Index)
 {
-    markOnly(mnuMenuBackSub, Index);
+    mdlPublic::udtOptions.backColor = markedIndex(Index, std::size(kBackColours));
     if (Index < 0 || Index >= qint16(std::size(kBackColours)))
         return;
     if (frmMain* f = frmMain::instance()) {
@@ -97,10 +103,21 @@ void frmMenu::mnuMenuBackSub_Click(qint16 Index)
     }
 }
 
-void frmMenu::mnuMenuUpdown_Click()
+void mnuMenuUpdown_Click()
 {
-    const bool on = !mnuMenuUpdown->isChecked();
-    mnuMenuUpdown->setChecked(on);
+    const bool on = !mdlPublic::udtOptions.upDownKeys;
+    mdlPublic::udtOptions.upDownKeys = on;
     if (frmMain* f = frmMain::instance())
         f->lblLine->setLeft(on ? 120 : 0);
 }
+
+void BindCommands()
+{
+    using commandTable::Id;
+    commandTable::Bind(Id::WindowSub, mnuMenuWindowSub_Click);
+    commandTable::Bind(Id::ForeSub, mnuMenuForeSub_Click);
+    commandTable::Bind(Id::BackSub, mnuMenuBackSub_Click);
+    commandTable::Bind(Id::Updown, [](qint16) { mnuMenuUpdown_Click(); });
+}
+
+} // namespace windowMode

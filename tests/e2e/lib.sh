@@ -345,14 +345,54 @@ answer() {
 # keys KEY...: key strokes to the window that has the focus, one at a time.
 keys() { xdotool key --delay 60 "$@"; settle 0.2; }
 
-# menu_from_line KEY...: opens the pop-up menu from the line number and walks it.
+# --- menu items by caption ---------------------------------------------
+# The program writes its menu's items to this file each time the menu opens:
+# level (1 for a submenu's items), "y" where the arrow keys stop, the
+# caption. The keys that choose an item are counted from it, so a new item
+# or the file's name at the top moves nothing in a script.
+export QUILLEX_MENU_CAPTIONS="$E2E_TMP/menu-captions.txt"
+
+# menu_forget: before the menu opens, so that only its own captions are read.
+menu_forget() { rm -f "$QUILLEX_MENU_CAPTIONS"; }
+
+# menu_keys CAPTION [ITEM]: the keys that choose CAPTION (and ITEM of its
+# submenu) in the menu that has just opened, Return included.
+menu_keys() {
+    wait_until 5 test -s "$QUILLEX_MENU_CAPTIONS" || { e2e_log "the menu wrote no captions"; return 1; }
+    awk -F '\t' -v top="$1" -v item="${2-}" '
+        $1 == 0 { inTop = ($3 == top && !found) }
+        $1 == 0 && $2 == "y" { n++; if ($3 == top && !found) { found = 1; k = n } }
+        $1 == 1 && inTop && $2 == "y" { m++; if ($3 == item && !j) j = m }
+        END {
+            if (!found || (item != "" && !j)) exit 1
+            # Up from no active item takes the last one, Down the first.
+            if (k <= n - k + 1) { for (i = 0; i < k; i++) keys = keys "Down " }
+            else { for (i = 0; i < n - k + 1; i++) keys = keys "Up " }
+            if (item != "") { keys = keys "Right "; for (i = 1; i < j; i++) keys = keys "Down " }
+            print keys "Return"
+        }' "$QUILLEX_MENU_CAPTIONS" && return 0
+    e2e_log "no menu item \"$1${2:+ > $2}\" that the arrow keys reach, in: $(cut -f 3 "$QUILLEX_MENU_CAPTIONS" | tr '\n' '|')"
+    return 1
+}
+
+# menu_choose CAPTION [ITEM]: chooses in the menu that has just opened.
+menu_choose() {
+    local k
+    wait_until 5 menu_window >/dev/null || return 1
+    k="$(menu_keys "$@")" || return 1
+    # shellcheck disable=SC2086
+    xdotool key --delay 150 $k
+    wait_until 3 no_menu
+}
+
+# menu_from_line CAPTION [ITEM]: opens the pop-up menu from the line number
+# and chooses CAPTION, or ITEM of the submenu CAPTION.
 menu_from_line() {
     local w
     w="$(strip_window)" || return 1
+    menu_forget
     click_window "$w" 3 20 6        # on the line number, also when "u"/"d" show
-    wait_until 5 menu_window >/dev/null || return 1
-    xdotool key --delay 150 "$@"
-    wait_until 3 no_menu
+    menu_choose "$@"
 }
 
 # grab FILE [X Y W H]: the screen, or a region of it, as PNG.
