@@ -54,8 +54,6 @@ void Rebase(const Place& here);
 void Reset(bool saved);
 // The document is now the state on disk.
 void MarkSaved();
-// Whether the document is the state on disk.
-bool AtSaved();
 
 // Off, edits are neither kept nor journalled (benchmarks measure the cost).
 void SetRecording(bool on);
