@@ -17,6 +17,7 @@
 #include "platform/sessionEnd.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
+#include "support/documentFixture.h"
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
 
@@ -198,15 +199,7 @@ void tst_faults::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    QFile::remove(mdlFunction::SettingsPath());
-    MessageBoxScript::reset();
-    MessageBoxScript::enable();
-    FileDialogScript::reset();
-    FileDialogScript::enable();
-    ResetState();
-    vntLines = LineArray{QString()};
-    ShowLine(QString());
-    ShowLineNumber();
+    freshDocument();
 }
 
 void tst_faults::cleanup()

@@ -3,6 +3,7 @@
 // lines, caret and changed flag, the saved state, the bounds and the fresh
 // history of New and Open.
 #include "stripFixture.h"
+#include "support/testFolders.h"
 
 #include "core/documentCommands.h"
 #include "core/editHistory.h"
@@ -83,8 +84,7 @@ private:
 void tst_undo::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(u"config"_s).toUtf8());
-    qputenv("XDG_STATE_HOME", m_dir.filePath(u"state"_s).toUtf8());
+    useFoldersIn(m_dir);
 }
 
 // Each step is "action => state after it"; the document starts unchanged,
