@@ -234,6 +234,14 @@ bool StreamEdit(const editHistory::Edit& e, const LineArray& inserted, const std
     return written;
 }
 
+QByteArray Framed(QByteArrayView payload)
+{
+    QByteArray record(kFrame, Qt::Uninitialized);
+    putFrame(record.data(), quint32(payload.size()), checkSum(payload.data(), payload.size()));
+    record.append(payload);
+    return record;
+}
+
 bool Parse(QByteArrayView bytes, Content& c)
 {
     if (!bytes.startsWith(kMagic))

@@ -39,6 +39,9 @@ qsizetype EditPayloadSize(const editHistory::Edit& e, const LineArray& inserted)
 // so that a large one is never held whole; false when put refused a piece.
 bool StreamEdit(const editHistory::Edit& e, const LineArray& inserted, const std::function<bool(QByteArrayView)>& put);
 
+// A record of this payload, framed as the writers above frame theirs.
+QByteArray Framed(QByteArrayView payload);
+
 // False when bytes hold no journal (no magic, or no whole header record).
 bool Parse(QByteArrayView bytes, Content& c);
 // The edits of c made on lines (the journal's base), in order; false when
