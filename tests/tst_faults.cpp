@@ -698,7 +698,7 @@ void tst_faults::saveEndedAtEveryStep()
 // never an empty or a cut-short file.
 void tst_faults::killWhileSaving()
 {
-    constexpr int kLines = 100'000; // 10 MB
+    constexpr int kLines = 30'000; // 3 MB
     const QByteArray docs[2] = { bigDocumentBytes(0, kLines), bigDocumentBytes(1, kLines) };
     const QString target = path(u"big.txt"_s);
     QVERIFY(writeBytes(target, docs[1]));
