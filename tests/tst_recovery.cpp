@@ -4,9 +4,11 @@
 // the flush waits for its second; a damaged journal gives what is whole in
 // it, or nothing, never a wrong text.
 #include "fileBytes.h"
+#include "fileSizeLimit.h"
 #include "stripFixture.h"
 #include "support/manualFlushTimer.h"
 #include "support/testFolders.h"
+#include "support/typing.h"
 
 #include "core/documentCommands.h"
 #include "core/editHistory.h"
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void normalEndingsRemoveIt_data();
     void normalEndingsRemoveIt();
     void flushWaitsForItsSecond();
+    void failedFlushLeavesNoTornRecord();
     void damagedJournals_data();
     void damagedJournals();
 
@@ -306,6 +309,37 @@ void tst_recovery::flushWaitsForItsSecond()
     recoveryJournal::Remove();
     QVERIFY(!clock.started());
     QCOMPARE(journals(), QStringList());
+}
+
+// A flush the disk cannot take whole (full) leaves no torn record behind:
+// the journal is cut back to its whole records, and what was pending goes
+// with the next flush.
+void tst_recovery::failedFlushLeavesNoTornRecord()
+{
+    platform::ScriptedSeams seams;
+    Strip s;
+    QTest::keyClicks(s.box, u"a"_s);
+    recoveryJournal::Flush();
+    QCOMPARE(journals().size(), 1);
+    const QString journal = platform::stateFolder() + u'/' + journals()[0];
+    const QByteArray before = readBytes(journal);
+    const QString pasted(5000, u'x');
+    typeText(s.box, pasted);
+    {
+        FileSizeLimit full(rlim_t(before.size() + 100));
+        QVERIFY(full.active());
+        recoveryJournal::Flush();
+    }
+    QCOMPARE(readBytes(journal), before);
+
+    recoveryJournal::Flush();
+    const QByteArray after = readBytes(journal);
+    journalRecords::Content c;
+    QVERIFY(journalRecords::Parse(after, c));
+    QCOMPARE(c.whole, after.size());
+    LineArray lines { QString() };
+    QVERIFY(journalRecords::Replay(c, lines));
+    QCOMPARE(lines, LineArray { u"a"_s + pasted });
 }
 
 namespace {
