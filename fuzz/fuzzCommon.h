@@ -54,7 +54,11 @@ inline QString writeScratch(const QString& name, const QByteArray& bytes)
 // The input, a byte at a time; zeros once it is used up.
 class Input {
 public:
-    Input(const uint8_t* p, size_t n) : m_p(p), m_end(p + n) {}
+    Input(const uint8_t* p, size_t n)
+        : m_p(p)
+        , m_end(p + n)
+    {
+    }
     bool done() const { return m_p == m_end; }
     uint8_t take() { return m_p == m_end ? 0 : *m_p++; }
     QByteArray bytes(size_t n)
@@ -68,7 +72,7 @@ public:
     // surrogate among them), so that edits often fit the text they meet.
     QString text()
     {
-        static constexpr char16_t kUnits[] = {u'a', u'b', u'\r', u'\n', u'漢', 0xDC80, u'x', u' '};
+        static constexpr char16_t kUnits[] = { u'a', u'b', u'\r', u'\n', u'漢', 0xDC80, u'x', u' ' };
         QString s;
         for (int n = take() % 6; n > 0; --n)
             s += QChar(kUnits[take() % 8]);
