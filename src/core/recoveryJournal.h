@@ -30,8 +30,8 @@ bool OfferLeftBehind();
 bool AskToRestore(const QString& shownName);
 // Recovered text becomes the document: shown at line, changed, not saved,
 // with a fresh history.
-void TakeRecovered(
-    LineArray lines, const TextForm& form, const QString& path, std::optional<mdlPublic::KnownFile> known, int line);
+void TakeRecovered(LineArray lines, const TextForm& form, const QString& path,
+    std::optional<mdlPublic::KnownFile> known, int line);
 
 // The clock of the flush: Note starts it, Flush and Remove stop it, and it
 // runs Flush once its time has passed. The program's is a QTimer; tests put

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,12 +25,14 @@ std::vector<std::string> g_steps;
 
 void onStep(const char* step)
 {
+    const int error = errno; // the save reports the system call's own
     g_steps.emplace_back(step);
     if (int(g_steps.size()) == g_endAt) {
         const std::string line = std::string(step) + '\n';
         [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, line.data(), line.size());
         ::_exit(kEnded);
     }
+    errno = error;
 }
 
 bool fail(const QString& why)
