@@ -13,11 +13,11 @@ cmake --build "$ROOT/build" -j "$JOBS"
 
 echo "==> Running the tests"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS" -LE e2e
-# The end-to-end scripts drive real X (and Wayland) sessions with timed
-# waits: four at a time, apart from the CPU-bound tests, and a script that
-# fails is run once more (ctest reports both runs).
+# The end-to-end scripts drive real X (and Wayland) sessions, each polling
+# with its own time limits: four at a time, apart from the CPU-bound tests.
+# A script that fails is a fault to find, so none is run again.
 echo "==> Running the end-to-end scripts"
-ctest --test-dir "$ROOT/build" --output-on-failure -j 4 -L e2e --repeat until-pass:2
+ctest --test-dir "$ROOT/build" --output-on-failure -j 4 -L e2e
 
 echo "==> Building the tests with AddressSanitizer and UndefinedBehaviorSanitizer in $ROOT/build-asan"
 cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

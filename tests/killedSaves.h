@@ -1,6 +1,6 @@
-// Shared by the kill-while-saving tests: two 50 MB documents to alternate
-// between, the child process that saves them until it is killed, and the
-// immutable attribute that binds the superuser too.
+// Shared by the save fault tests: two large documents to alternate between,
+// the child process that saves them until it is killed, and the immutable
+// attribute that binds the superuser too.
 #pragma once
 
 #include "core/mdlFunction.h"
@@ -15,34 +15,32 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-// One of the two documents: 50 MB on disk, every line different, so a
-// mixture or a cut passes for neither.
-inline LineArray bigDocument(int which)
+// One of the two documents: about 100 bytes a line on disk, every line
+// different, so a mixture or a cut passes for neither.
+inline LineArray bigDocument(int which, int count)
 {
-    constexpr int kLines = 500'000;
     LineArray lines;
-    lines.reserve(kLines);
+    lines.reserve(count);
     const QString fill(80, which == 0 ? u'a' : u'b');
-    for (int i = 0; i < kLines; ++i)
+    for (int i = 0; i < count; ++i)
         lines.append(QString::number(which) + u' ' + QString::number(i).rightJustified(9, u'0') + u' ' + fill
             + QStringLiteral("　漢字"));
     return lines;
 }
 
-inline QByteArray bigDocumentBytes(int which)
+inline QByteArray bigDocumentBytes(int which, int count)
 {
     QByteArray out;
-    const LineArray lines = bigDocument(which);
-    for (const QString& line : lines)
+    for (const QString& line : bigDocument(which, count))
         out += platform::toCp932(line) + "\r\n";
     return out;
 }
 
 // The child: saves the two documents over path in turn until it is killed,
 // saying "ready" once they are built.
-inline int saveLoop(const QString& path)
+inline int saveLoop(const QString& path, int lines)
 {
-    const LineArray docs[2] = { bigDocument(0), bigDocument(1) };
+    const LineArray docs[2] = { bigDocument(0, lines), bigDocument(1, lines) };
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     for (int i = 0;; i = 1 - i) {

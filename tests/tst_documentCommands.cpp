@@ -9,6 +9,7 @@
 #include "menu/frmMenu.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
+#include "support/documentFixture.h"
 #include "window/frmMain.h"
 
 #include <QDir>
@@ -115,15 +116,7 @@ void tst_documentCommands::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QFile::remove(mdlFunction::SettingsPath());
-    MessageBoxScript::reset();
-    MessageBoxScript::enable();
-    FileDialogScript::reset();
-    FileDialogScript::enable();
-    ResetState();
-    vntLines = LineArray { QString() };
-    ShowLine(QString());
-    ShowLineNumber();
+    freshDocument();
 }
 
 void tst_documentCommands::cleanupTestCase()

@@ -3,6 +3,7 @@
 // desktop ending the program, and paths handed to the text editor. Each case
 // checks the file on disk byte for byte, that the document is as it was, and
 // that the strip still takes keys.
+#include "core/documentCommands.h"
 #include "core/mdlFunction.h"
 #include "core/recoveryJournal.h"
 #include "fileBytes.h"
@@ -12,11 +13,14 @@
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
 #include "platform/base/cp932.h"
+#include "platform/base/stateFolder.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/sessionEnd.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
+#include "support/documentFixture.h"
+#include "support/saveSteps.h"
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
 
@@ -32,6 +36,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -62,8 +67,6 @@ struct Document {
     bool operator==(const Document&) const = default;
 };
 
-
-
 QStringList entries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -91,11 +94,11 @@ void makeWritable(const QString& path)
 // see what a user sees. They stay in the permitted set, so this is reversible.
 bool setDacOverride(bool on)
 {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
     __user_cap_data_struct data[2] = {};
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    for (int cap : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH }) {
         if (on)
             data[cap / 32].effective |= 1u << (cap % 32);
         else
@@ -109,13 +112,14 @@ bool setDacOverride(bool on)
 // file size limit with SIGXFSZ ignored, which fails writes the same way.
 class FullFileSystem {
 public:
-    explicit FullFileSystem(const QString& dir) : m_dir(dir)
+    explicit FullFileSystem(const QString& dir)
+        : m_dir(dir)
     {
         if (::geteuid() == 0) {
             if (::unshare(CLONE_NEWNS) == 0)
                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
             m_mounted = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                                "size=64k,nr_inodes=64")
+                            "size=64k,nr_inodes=64")
                 == 0;
         }
     }
@@ -162,6 +166,8 @@ private Q_SLOTS:
     void nameCannotWriteSettings();
     void editorTakesPathAsOneArgument_data();
     void editorTakesPathAsOneArgument();
+    void saveEndedAtEveryStep_data();
+    void saveEndedAtEveryStep();
     void killWhileSaving();
     void sigtermAsksToSave();
     void sigtermDuringDialog_data();
@@ -198,15 +204,7 @@ void tst_faults::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    QFile::remove(mdlFunction::SettingsPath());
-    MessageBoxScript::reset();
-    MessageBoxScript::enable();
-    FileDialogScript::reset();
-    FileDialogScript::enable();
-    ResetState();
-    vntLines = LineArray{QString()};
-    ShowLine(QString());
-    ShowLineNumber();
+    freshDocument();
 }
 
 void tst_faults::cleanup()
@@ -232,13 +230,13 @@ Document tst_faults::document() const
 {
     LineArray lines = vntLines;
     lines[intLine] = m_form->txtMain->Text();
-    return {lines, intLine, strFileName, blnChanged};
+    return { lines, intLine, strFileName, blnChanged };
 }
 
 // A three-line document titled file, its middle line edited in the box.
 void tst_faults::editDocument(const QString& file)
 {
-    vntLines = LineArray{u"一行目"_s, u"second"_s, u"三"_s};
+    vntLines = LineArray { u"一行目"_s, u"second"_s, u"三"_s };
     SetFileName(file);
     intLine = 1;
     ShowLine(vntLines[1]);
@@ -483,7 +481,7 @@ void tst_faults::settingsFolderNotWritable()
     m_form->Form_Unload(cancel);
     QCOMPARE(cancel, kFalse);
     QCOMPARE(readBytes(config + u"/Quillex.ini"_s), settings);
-    QCOMPARE(entries(config), QStringList{u"Quillex.ini"_s});
+    QCOMPARE(entries(config), QStringList { u"Quillex.ini"_s });
     m_form->Form_Load();
     verifyResponsive();
 }
@@ -573,8 +571,9 @@ void tst_faults::editorTakesPathAsOneArgument()
     const QString record = path(u"argv"_s);
     QVERIFY(QDir().mkpath(bin));
     const QString script = bin + u"/gnome-text-editor"_s;
-    QVERIFY(writeBytes(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$QUILLEX_ARGV.tmp\"\n"
-                               "/bin/mv \"$QUILLEX_ARGV.tmp\" \"$QUILLEX_ARGV\"\n"));
+    QVERIFY(writeBytes(script,
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$QUILLEX_ARGV.tmp\"\n"
+        "/bin/mv \"$QUILLEX_ARGV.tmp\" \"$QUILLEX_ARGV\"\n"));
     QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin));
@@ -592,58 +591,150 @@ void tst_faults::editorTakesPathAsOneArgument()
     qputenv("PATH", oldPath);
     QVERIFY(relative);
     QCOMPARE(relative->program, script);
-    QCOMPARE(relative->arguments, QStringList{u"./"_s + name});
+    QCOMPARE(relative->arguments, QStringList { u"./"_s + name });
 
     QByteArray args = readBytes(record);
     QVERIFY(args.endsWith('\0'));
     args.chop(1);
-    QCOMPARE(args.split('\0'), QList<QByteArray>{QFile::encodeName(file)});
+    QCOMPARE(args.split('\0'), QList<QByteArray> { QFile::encodeName(file) });
     QVERIFY(!QFileInfo::exists(path(u"pwned"_s)));
     QVERIFY(!QFileInfo::exists(path(u"pwned2"_s)));
 }
 
-// A save killed at any moment leaves the whole old or the whole new file:
-// never a mixture, never an empty or a cut-short file.
+void tst_faults::saveEndedAtEveryStep_data()
+{
+    QTest::addColumn<bool>("fileInPlace"); // its folder takes no new file
+    QTest::addColumn<bool>("settingsInPlace");
+    QTest::newRow("both renamed") << false << false;
+    QTest::newRow("the file in place") << true << false;
+    QTest::newRow("the file and the settings in place") << true << true;
+}
+
+// Save ended after each step of the file's and then the settings' write (a
+// child of this binary that ends itself there): each file is old or new
+// whole, or its old text is whole in the backup the next start offers.
+void tst_faults::saveEndedAtEveryStep()
+{
+    QFETCH(bool, fileInPlace);
+    QFETCH(bool, settingsInPlace);
+    QByteArray old;
+    QByteArray text;
+    for (int i = 0; i < 30'000; ++i) {
+        old += QByteArray(100, 'o') + "\r\n";
+        if (i < 25'000) // in 1 MiB pieces: three writes
+            text += QByteArray::number(i).rightJustified(100, 'n') + "\r\n";
+    }
+    const QByteArray oldSettings = "[Settings]\r\nLastFile=/elsewhere.txt\r\nLastLine=7\r\n";
+    const QString target = path(u"a.txt"_s);
+    const QString textFile = m_config.filePath(u"text.txt"_s);
+    const QString settings = mdlFunction::SettingsPath();
+    QVERIFY(writeBytes(textFile, text));
+    QVERIFY(platform::makeStateFolder());
+    QByteArray newSettings;
+
+    auto prepare = [&] {
+        for (const QString& p : std::as_const(m_undo))
+            makeWritable(p);
+        m_undo.clear();
+        QVERIFY(writeBytes(target, old));
+        QVERIFY(writeBytes(settings, oldSettings));
+        for (const platform::SaveBackup& b : platform::saveBackups())
+            QFile::remove(b.backupFile);
+        if (fileInPlace) {
+            QVERIFY(makeUnwritable(m_dir->path(), true));
+            m_undo << m_dir->path();
+        }
+        if (settingsInPlace) {
+            QVERIFY(makeUnwritable(m_config.path(), true));
+            m_undo << m_config.path();
+        }
+    };
+    int whole = 0;
+    int fromBackup = 0;
+    int damaged = 0;
+    // One file after a step: whole, or its old text whole in a backup.
+    auto verify = [&](const QString& file, const QByteArray& before, const QByteArray& after,
+                      const QList<platform::SaveBackup>& left, const QString& step) {
+        const QByteArray now = readBytes(file);
+        if (now == before || now == after) {
+            ++whole;
+            return;
+        }
+        for (const platform::SaveBackup& b : left) {
+            if (b.target == file && b.content == before) {
+                ++fromBackup;
+                return;
+            }
+        }
+        ++damaged;
+        qWarning("after %s, %s holds %lld bytes and no backup its old text", qPrintable(step), qPrintable(file),
+            qint64(now.size()));
+    };
+    auto check = [&](int n, const QString& step) {
+        if (n == 0) {
+            QCOMPARE(readBytes(target), text);
+            newSettings = readBytes(settings);
+            QCOMPARE(mdlFunction::GetIni(settings, u"Settings"_s, u"LastFile"_s, QString()), target);
+            QCOMPARE(mdlFunction::GetIni(settings, u"Settings"_s, u"LastLine"_s, QString()), u"1"_s);
+            return;
+        }
+        const QList<platform::SaveBackup> left = platform::saveBackups();
+        verify(target, old, text, left, step);
+        verify(settings, oldSettings, newSettings, left, step);
+    };
+    const QStringList steps = saveSteps::walk({ u"--save-command"_s, target, textFile }, prepare, check);
+    QVERIFY(!steps.isEmpty());
+    qInfo("%d steps (%s): %d whole files, %d old texts whole in a backup, %d damaged", int(steps.size()),
+        qPrintable(steps.join(u", "_s)), whole, fromBackup, damaged);
+    QCOMPARE(damaged, 0);
+    QCOMPARE(steps.count(u"rename"_s), int(!fileInPlace) + int(!settingsInPlace));
+    QCOMPARE(steps.count(u"truncate"_s), int(fileInPlace) + int(settingsInPlace));
+    for (const platform::SaveBackup& b : platform::saveBackups())
+        QFile::remove(b.backupFile);
+}
+
+// One short run of kills at random moments beside the walk: a save killed
+// anywhere leaves the whole old or the whole new file, never a mixture,
+// never an empty or a cut-short file.
 void tst_faults::killWhileSaving()
 {
-    const QByteArray docs[2] = {bigDocumentBytes(0), bigDocumentBytes(1)};
-    QVERIFY(docs[0].size() >= 50'000'000);
+    constexpr int kLines = 30'000; // 3 MB
+    const QByteArray docs[2] = { bigDocumentBytes(0, kLines), bigDocumentBytes(1, kLines) };
     const QString target = path(u"big.txt"_s);
     QVERIFY(writeBytes(target, docs[1]));
+    // One save timed here, so that the kills spread over the child's first
+    // two or three saves on a machine of any speed.
+    QElapsedTimer one;
+    one.start();
+    QVERIFY(mdlFunction::WriteLines(target, bigDocument(1, kLines)));
+    const int spread = int(qBound(qint64(50), 3 * one.elapsed(), qint64(3000)));
 
-    QElapsedTimer all;
-    all.start();
-    int kills = 0;
-    int seen[2] = {0, 0};
-    QStringList leftovers;
-    // Bounded in time; a slow machine (a sanitizer build on two cores) gets
-    // longer to reach the few kills the test needs.
-    while (kills < 30 && (all.elapsed() < 50'000 || (kills < 5 && all.elapsed() < 180'000))) {
+    int seen[2] = { 0, 0 };
+    int leftovers = 0;
+    for (int kill = 1; kill <= 5; ++kill) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {u"--save-loop"_s, target});
+        child.start(QCoreApplication::applicationFilePath(), { u"--save-loop"_s, target, QString::number(kLines) });
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(30'000));
         QCOMPARE(child.readLine(), QByteArray("ready\n"));
-        // Anywhere in the first two or three saves.
-        QThread::msleep(QRandomGenerator::global()->bounded(1200));
+        QThread::msleep(QRandomGenerator::global()->bounded(spread));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
-        ++kills;
 
         const QByteArray now = readBytes(target);
         const int which = now == docs[0] ? 0 : now == docs[1] ? 1 : -1;
-        QVERIFY2(which >= 0, qPrintable(u"after kill %1 the file holds %2 bytes, neither document"_s.arg(kills).arg(now.size())));
+        QVERIFY2(which >= 0,
+            qPrintable(u"after kill %1 the file holds %2 bytes, neither document"_s.arg(kill).arg(now.size())));
         ++seen[which];
         for (const QString& e : entries(m_dir->path())) {
             if (e != u"big.txt"_s) {
-                leftovers << e;
+                ++leftovers;
                 QFile::remove(path(e));
             }
         }
     }
-    qInfo("%d kills in %lld ms: old/new document %d/%d times; %lld temporary files left by a kill",
-          kills, qint64(all.elapsed()), seen[1], seen[0], qint64(leftovers.size()));
-    QVERIFY(kills >= 5);
+    qInfo("5 kills within %d ms: old/new document %d/%d times; %d temporary files left by a kill", spread, seen[1],
+        seen[0], leftovers);
 }
 
 // SIGTERM (what a logout sends) runs the same save question as closing the
@@ -728,10 +819,29 @@ void tst_faults::sigtermDuringDialog()
     platform::watchSessionEnd({});
 }
 
+// The child of saveEndedAtEveryStep: Save of the changed document of
+// textFile's lines, titled target, line 2 current, ending after step n.
+int saveCommandEndingAtStep(const QString& target, const QString& textFile, int n)
+{
+    if (!mdlFunction::ReadLines(textFile, vntLines))
+        return 1;
+    SetFileName(target);
+    intLine = 1;
+    blnChanged = kTrue;
+    saveSteps::endAtStep(n);
+    documentCommands::Save();
+    if (blnChanged != kFalse)
+        return 1;
+    saveSteps::reportDone();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--save-loop") == 0)
-        return saveLoop(QFile::decodeName(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--save-loop") == 0)
+        return saveLoop(QFile::decodeName(argv[2]), std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "--save-command") == 0)
+        return saveCommandEndingAtStep(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]), std::atoi(argv[4]));
     QApplication app(argc, argv);
     tst_faults test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,10 +1,18 @@
 // The journal of unsaved changes: typing in a child that is killed with
 // SIGKILL comes back at the next start exactly as typed; No removes it; a
-// running instance's journal is never taken; every normal ending removes it.
+// running instance's journal is never taken; every normal ending removes it;
+// the flush waits for its second; a damaged journal gives what is whole in
+// it, or nothing, never a wrong text.
+#include "fileBytes.h"
+#include "fileSizeLimit.h"
 #include "stripFixture.h"
+#include "support/manualFlushTimer.h"
+#include "support/testFolders.h"
+#include "support/typing.h"
 
 #include "core/documentCommands.h"
 #include "core/editHistory.h"
+#include "core/journalRecords.h"
 #include "core/mdlFunction.h"
 #include "core/recoveryJournal.h"
 #include "platform/base/cp932.h"
@@ -16,7 +24,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -53,11 +60,12 @@ QStringList manyLines(int count)
 }
 
 // The child: opens file (untitled when ""; then `lines` lines of its own
-// when not 0), types a line, Enter and a second line, says "typed" and waits
-// to be killed.
+// when not 0), types a line, Enter and a second line, lets the flush's
+// second pass, says "typed" and waits to be killed.
 int typeAndWait(const QString& file, int lines)
 {
     platform::ScriptedSeams seams;
+    ManualFlushTimer clock;
     Strip s;
     if (!file.isEmpty()) {
         SetFileName(file);
@@ -71,6 +79,7 @@ int typeAndWait(const QString& file, int lines)
     QTest::keyClick(s.box, Qt::Key_Return);
     for (const QChar c : u"新しい行"_s)
         QTest::sendKeyEvent(QTest::Click, s.box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    clock.advance(1000);
     std::fputs("typed\n", stdout);
     std::fflush(stdout);
     for (;;)
@@ -89,6 +98,10 @@ private Q_SLOTS:
     void runningInstanceKeepsItsJournal();
     void normalEndingsRemoveIt_data();
     void normalEndingsRemoveIt();
+    void flushWaitsForItsSecond();
+    void failedFlushLeavesNoTornRecord();
+    void damagedJournals_data();
+    void damagedJournals();
 
 private:
     QTemporaryDir m_dir;
@@ -97,8 +110,7 @@ private:
 void tst_recovery::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(u"config"_s).toUtf8());
-    qputenv("XDG_STATE_HOME", m_dir.filePath(u"state"_s).toUtf8());
+    useFoldersIn(m_dir);
 }
 
 void tst_recovery::cleanup()
@@ -131,13 +143,11 @@ void tst_recovery::killedTypingComesBack()
     f.close();
 
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-        { u"--type"_s, titled ? file : QString(), QString::number(lines) });
+    child.start(
+        QCoreApplication::applicationFilePath(), { u"--type"_s, titled ? file : QString(), QString::number(lines) });
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(60'000));
     QCOMPARE(child.readLine(), QByteArray("typed\n"));
-    // The last key is journalled within two seconds.
-    QThread::msleep(2000);
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished());
 
@@ -191,7 +201,6 @@ void tst_recovery::runningInstanceKeepsItsJournal()
     child.start(QCoreApplication::applicationFilePath(), { u"--type"_s, QString() });
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(60'000));
-    QThread::msleep(2000);
     QCOMPARE(journals().size(), 1);
 
     platform::ScriptedSeams seams;
@@ -267,6 +276,192 @@ void tst_recovery::normalEndingsRemoveIt()
     // Nothing left to flush either.
     recoveryJournal::Flush();
     QCOMPARE(journals(), QStringList());
+}
+
+// Edits wait in memory for the flush, which comes a second after the first
+// change it holds (later ones do not put it off); Flush and Remove end the wait.
+void tst_recovery::flushWaitsForItsSecond()
+{
+    platform::ScriptedSeams seams;
+    ManualFlushTimer clock;
+    Strip s;
+    QTest::keyClicks(s.box, u"a"_s);
+    QVERIFY(clock.started());
+    clock.advance(600);
+    QTest::keyClicks(s.box, u"b"_s);
+    clock.advance(399);
+    QCOMPARE(journals(), QStringList());
+    clock.advance(1);
+    QCOMPARE(journals().size(), 1);
+    QVERIFY(!clock.started());
+
+    journalRecords::Content c;
+    QVERIFY(journalRecords::Parse(readBytes(platform::stateFolder() + u'/' + journals()[0]), c));
+    LineArray lines { QString() };
+    QVERIFY(journalRecords::Replay(c, lines));
+    QCOMPARE(lines, LineArray { u"ab"_s });
+
+    QTest::keyClicks(s.box, u"c"_s);
+    QVERIFY(clock.started());
+    recoveryJournal::Flush();
+    QVERIFY(!clock.started());
+    QTest::keyClicks(s.box, u"d"_s);
+    recoveryJournal::Remove();
+    QVERIFY(!clock.started());
+    QCOMPARE(journals(), QStringList());
+}
+
+// A flush the disk cannot take whole (full) leaves no torn record behind:
+// the journal is cut back to its whole records, and what was pending goes
+// with the next flush.
+void tst_recovery::failedFlushLeavesNoTornRecord()
+{
+    platform::ScriptedSeams seams;
+    Strip s;
+    QTest::keyClicks(s.box, u"a"_s);
+    recoveryJournal::Flush();
+    QCOMPARE(journals().size(), 1);
+    const QString journal = platform::stateFolder() + u'/' + journals()[0];
+    const QByteArray before = readBytes(journal);
+    const QString pasted(5000, u'x');
+    typeText(s.box, pasted);
+    {
+        FileSizeLimit full(rlim_t(before.size() + 100));
+        QVERIFY(full.active());
+        recoveryJournal::Flush();
+    }
+    QCOMPARE(readBytes(journal), before);
+
+    recoveryJournal::Flush();
+    const QByteArray after = readBytes(journal);
+    journalRecords::Content c;
+    QVERIFY(journalRecords::Parse(after, c));
+    QCOMPARE(c.whole, after.size());
+    LineArray lines { QString() };
+    QVERIFY(journalRecords::Replay(c, lines));
+    QCOMPARE(lines, LineArray { u"a"_s + pasted });
+}
+
+namespace {
+
+editHistory::Edit typed(int line, int column, const QString& text)
+{
+    editHistory::Edit e;
+    e.line = line;
+    e.column = column;
+    e.inserted = { text };
+    e.after = { line, int(column + text.size()), int(column + text.size()) };
+    return e;
+}
+
+} // namespace
+
+// A journal of the file "first", "second" (each row's own file), with two
+// edits or damaged; what the start does with it: the text offered (empty:
+// none, the journal removed), the message shown instead, and the bytes kept
+// of a journal taken.
+void tst_recovery::damagedJournals_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qsizetype>("kept");
+
+    const QString file = m_dir.filePath(u"damaged.txt"_s);
+    QVERIFY(writeBytes(file, "first\r\nsecond\r\n"));
+    journalRecords::Header h;
+    h.path = file;
+    h.baseIsFile = true;
+    h.hasIdentity = true;
+    h.identity = *platform::fileIdentity(file);
+    const editHistory::Edit one = typed(0, 5, u" one"_s);
+    const editHistory::Edit two = typed(1, 6, u" two"_s);
+    QByteArray first = journalRecords::Begin(h);
+    journalRecords::AppendEdit(first, one, one.inserted);
+    QByteArray whole = first;
+    journalRecords::AppendEdit(whole, two, two.inserted);
+    const QStringList both { u"first one"_s, u"second two"_s };
+    const QStringList onlyOne { u"first one"_s, u"second"_s };
+    const QStringList none;
+    const QString failed = file
+        + u" の保存されていない変更を復元できませんでした。\nファイルが他のプログラムによって変更されています。"_s;
+
+    QTest::newRow("whole") << whole << both << QString() << whole.size();
+    QByteArray magic = whole;
+    magic[0] = 'q';
+    QTest::newRow("bad magic") << magic << none << QString() << qsizetype(-1);
+    const QByteArray header = journalRecords::Begin(h);
+    const qsizetype magicSize = header.indexOf('\n') + 1;
+    QTest::newRow("no header") << header.first(magicSize) + whole.mid(header.size()) << none << QString()
+                               << qsizetype(-1);
+    QByteArray headerSum = whole;
+    headerSum[magicSize + 4] = char(headerSum[magicSize + 4] ^ 1);
+    QTest::newRow("the header's check sum flipped") << headerSum << none << QString() << qsizetype(-1);
+    // The last record (frame and payload) cut at each of its bytes.
+    for (qsizetype n = 0; n < whole.size() - first.size(); ++n)
+        QTest::addRow("cut %lld bytes into the last record", qint64(n))
+            << whole.first(first.size() + n) << onlyOne << QString() << first.size();
+    QByteArray lastSum = whole;
+    lastSum[first.size() + 4] = char(lastSum[first.size() + 4] ^ 0x80);
+    QTest::newRow("the last record's check sum flipped") << lastSum << onlyOne << QString() << first.size();
+    QByteArray lastPayload = whole;
+    lastPayload[whole.size() - 1] = char(lastPayload[whole.size() - 1] ^ 1);
+    QTest::newRow("the last record's payload flipped") << lastPayload << onlyOne << QString() << first.size();
+    QTest::newRow("a second header") << first + header.mid(magicSize) + whole.mid(first.size()) << onlyOne << QString()
+                                     << first.size();
+
+    editHistory::Edit misfit = typed(1, 6, u" two"_s);
+    misfit.removed = { u"zzz"_s };
+    QByteArray notFitting = first;
+    journalRecords::AppendEdit(notFitting, misfit, misfit.inserted);
+    QTest::newRow("an edit that does not fit") << notFitting << none << failed << qsizetype(-1);
+    journalRecords::Header moved = h;
+    moved.identity.mtimeNsec += 1;
+    QByteArray changed = journalRecords::Begin(moved);
+    journalRecords::AppendEdit(changed, one, one.inserted);
+    QTest::newRow("its file changed since") << changed << none << failed << qsizetype(-1);
+    QByteArray undone = first;
+    const editHistory::Edit back = editHistory::Inverse(one);
+    journalRecords::AppendEdit(undone, back, back.inserted);
+    QTest::newRow("a result equal to the file") << undone << none << QString() << qsizetype(-1);
+
+    journalRecords::Header untitled;
+    QByteArray copy = journalRecords::Begin(untitled);
+    editHistory::Edit all;
+    all.inserted = { u"a"_s, u"b"_s };
+    journalRecords::AppendEdit(copy, all, all.inserted);
+    QTest::newRow("untitled, from a copy") << copy << QStringList { u"a"_s, u"b"_s } << QString() << copy.size();
+}
+
+void tst_recovery::damagedJournals()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, message);
+    QFETCH(qsizetype, kept);
+    QVERIFY(platform::makeStateFolder());
+    const QString path = platform::stateFolder() + u"/journal-damaged.qlj"_s;
+    QVERIFY(writeBytes(path, journal));
+
+    platform::ScriptedSeams seams;
+    Strip s;
+    MessageBoxScript::answer(platform::IDYES);
+    OfferSaveBackups();
+    if (offered.isEmpty()) {
+        QCOMPARE(MessageBoxScript::shown().size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(MessageBoxScript::shown()[0].text, message);
+        QCOMPARE(s.document(), QStringList { QString() });
+        QCOMPARE(blnChanged, kFalse);
+        QCOMPARE(journals(), QStringList());
+        return;
+    }
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QCOMPARE(MessageBoxScript::shown()[0].style, kRestore);
+    QCOMPARE(s.document(), offered);
+    QCOMPARE(blnChanged, kTrue);
+    QCOMPARE(journals(), QStringList { u"journal-damaged.qlj"_s });
+    QCOMPARE(QFileInfo(path).size(), kept);
 }
 
 int main(int argc, char** argv)

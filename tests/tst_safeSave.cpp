@@ -1,7 +1,7 @@
 // Saving keeps the file the same file and never destroys it: what a save does
 // to the file's kind, links, owner, mode, attributes and name length, the
-// reasons it gives, and what a kill in the middle of an in-place rewrite
-// leaves behind. Every case checks the file on disk byte for byte.
+// reasons it gives, and what a save ended after any one of its steps leaves
+// behind, on both paths. Every case checks the file on disk byte for byte.
 #include "core/mdlFunction.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
@@ -9,18 +9,15 @@
 #include "platform/base/cp932.h"
 #include "platform/base/fileReplace.h"
 #include "platform/base/stateFolder.h"
+#include "support/saveSteps.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
-#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -144,7 +141,8 @@ private Q_SLOTS:
     void reasons_data();
     void reasons();
     void inPlaceFailureRestores();
-    void killWhileRewritingInPlace();
+    void endedAtEveryStep_data();
+    void endedAtEveryStep();
 };
 
 void tst_safeSave::stateFolderPlace_data()
@@ -422,86 +420,140 @@ void tst_safeSave::inPlaceFailureRestores()
     QCOMPARE(backups(), QStringList());
 }
 
-// A rewrite in place killed at any moment leaves the old file whole, the new
-// file whole, or the old content whole in the backup, which the next start
-// offers back.
-void tst_safeSave::killWhileRewritingInPlace()
+void tst_safeSave::endedAtEveryStep_data()
 {
-    const QByteArray docs[2] = { bigDocumentBytes(0), bigDocumentBytes(1) };
-    QVERIFY(docs[0].size() >= 50'000'000);
-    const QString target = path(u"big.txt"_s);
-    QVERIFY(writeBytes(target, docs[1]));
-    QVERIFY(closeFolder(m_dir->path(), true));
-    m_reopen << m_dir->path();
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("rename, unnamed temporary") << u"rename"_s;
+    QTest::newRow("rename, named temporary") << u"named"_s;
+    QTest::newRow("rename, user attribute copied") << u"xattr"_s;
+    QTest::newRow("rename, another user's file") << u"owner"_s;
+    QTest::newRow("new file") << u"new"_s;
+    QTest::newRow("in place, second hard link") << u"hardlink"_s;
+    QTest::newRow("in place, folder takes no new file") << u"closed"_s;
+}
 
-    // One save timed here, so the kills spread over the first two or three
-    // saves of the child on a machine of any speed.
-    QElapsedTimer one;
-    one.start();
-    QVERIFY(mdlFunction::WriteLines(target, bigDocument(1)));
-    const qint64 saveMs = one.elapsed();
-    const int spread = int(qBound<qint64>(qint64(200), 3 * saveMs, qint64(6'000)));
-    QCOMPARE(backups(), QStringList());
+// A save ended after each of its steps in turn (a child of this binary that
+// ends itself there) leaves the old file whole, the new file whole, or the
+// old content whole in a backup that the next start offers.
+void tst_safeSave::endedAtEveryStep()
+{
+    QFETCH(QString, kind);
+    if (kind == u"owner" && ::geteuid() != 0)
+        QSKIP("saving another user's file needs the superuser");
+    // Three pieces of new text, shorter than the old, so that a cut or a
+    // mixture passes for neither.
+    QByteArray old;
+    QByteArray now;
+    for (int i = 0; i < 2000; ++i) {
+        old += "old line " + QByteArray::number(i) + "\r\n";
+        if (i < 1500)
+            now += "new " + QByteArray::number(i) + "\r\n";
+    }
+    const QString target = path(u"a.txt"_s);
+    const QString text = m_state.filePath(u"new.txt"_s);
+    QVERIFY(writeBytes(text, now));
+    if (kind == u"xattr" && ::setxattr(native(text).constData(), "user.origin", "mail", 4, 0) != 0)
+        QSKIP("this file system takes no user attributes");
 
-    QElapsedTimer all;
-    all.start();
-    int kills = 0;
+    auto prepare = [&] {
+        for (const QString& d : std::as_const(m_reopen))
+            closeFolder(d, false);
+        m_reopen.clear();
+        QDir(platform::stateFolder()).removeRecursively();
+        for (const QString& e : entries(m_dir->path()))
+            QFile::remove(path(e));
+        if (kind == u"new")
+            return;
+        QVERIFY(writeBytes(target, old));
+        QVERIFY(::chmod(native(target).constData(), 0640) == 0);
+        if (kind == u"hardlink")
+            QVERIFY(::link(native(target).constData(), native(path(u"b.txt"_s)).constData()) == 0);
+        if (kind == u"xattr")
+            QVERIFY(::setxattr(native(target).constData(), "user.origin", "mail", 4, 0) == 0);
+        if (kind == u"owner")
+            QVERIFY(::chown(native(target).constData(), 65534, 65534) == 0);
+        if (kind == u"closed") {
+            QVERIFY(closeFolder(m_dir->path(), true));
+            m_reopen << m_dir->path();
+        }
+    };
     int whole = 0;
     int fromBackup = 0;
     int damaged = 0;
-    while (kills < 30 && (all.elapsed() < 140'000 || (kills < 5 && all.elapsed() < 220'000))) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), { u"--save-loop"_s, target });
-        QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForReadyRead(60'000));
-        QCOMPARE(child.readLine(), QByteArray("ready\n"));
-        if (kills % 2 == 0) {
-            QThread::msleep(QRandomGenerator::global()->bounded(spread));
-        } else {
-            // The rewrite itself is a small part of the save (most of it is
-            // the backup and the fsyncs): every other kill comes within
-            // 60 ms of the backup's appearing, when the rewrite begins.
-            QElapsedTimer wait;
-            wait.start();
-            while (wait.elapsed() < 10'000 && QDir(platform::stateFolder()).entryList({ u"save-*.bak"_s }).isEmpty())
-                QThread::usleep(200);
-            QThread::msleep(QRandomGenerator::global()->bounded(60));
-        }
-        ::kill(pid_t(child.processId()), SIGKILL);
-        QVERIFY(child.waitForFinished());
-        ++kills;
-
-        const QByteArray now = readBytes(target);
+    int temporaries = 0;
+    auto check = [&](int n, const QString& step) {
+        const QByteArray after = readBytes(target);
+        const bool absent = kind == u"new" && !QFileInfo::exists(target);
         const QList<platform::SaveBackup> left = platform::saveBackups();
         QVERIFY(left.size() <= 1);
-        if (now == docs[0] || now == docs[1]) {
+        if (n == 0)
+            QCOMPARE(after, now);
+        if (after == old || after == now || absent) {
             ++whole;
-        } else if (left.size() == 1 && left[0].target == target
-            && (left[0].content == docs[0] || left[0].content == docs[1])) {
+        } else if (left.size() == 1 && left[0].target == target && left[0].content == old) {
             ++fromBackup;
             QCOMPARE(statOf(left[0].backupFile).st_mode & 07777, mode_t(0600));
-            // As the user's Yes at the next start and a save would.
-            QVERIFY(writeBytes(target, left[0].content));
         } else {
             ++damaged;
-            qWarning("after kill %d the file holds %lld bytes and no whole backup", kills, qint64(now.size()));
+            qWarning("ended after step %d (%s), the file holds %lld bytes and no backup its old text", n,
+                qPrintable(step), qint64(after.size()));
         }
-        for (const platform::SaveBackup& b : left)
-            QFile::remove(b.backupFile);
-        QCOMPARE(entries(m_dir->path()), QStringList { u"big.txt"_s });
-    }
-    qInfo("%d kills of a 50 MB rewrite in place (one save %lld ms) in %lld ms: %d whole files, %d restored from "
-          "the backup, %d damaged",
-        kills, saveMs, qint64(all.elapsed()), whole, fromBackup, damaged);
+        if (kind == u"hardlink")
+            QCOMPARE(readBytes(path(u"b.txt"_s)), after);
+        // A named temporary file is left only by an end before its rename.
+        for (const QString& e : entries(m_dir->path())) {
+            if (e != u"a.txt"_s && e != u"b.txt"_s) {
+                QVERIFY2(e.startsWith(u".qlx"_s), qPrintable(e));
+                ++temporaries;
+            }
+        }
+    };
+    const QStringList steps = saveSteps::walk(
+        { u"--save-step"_s, target, text, kind == u"named" ? u"named"_s : u"unnamed"_s }, prepare, check);
+    QVERIFY(!steps.isEmpty());
+    qInfo("%d steps (%s): %d whole files, %d with the old text whole in the backup, %d damaged; %d named "
+          "temporary files left",
+        int(steps.size()), qPrintable(steps.join(u", "_s)), whole - 1, fromBackup, damaged, temporaries);
     QCOMPARE(damaged, 0);
-    QVERIFY(kills >= 5);
+    if (kind == u"hardlink" || kind == u"closed") {
+        QVERIFY(steps.contains(u"write backup"_s) && steps.contains(u"truncate"_s));
+        QVERIFY(fromBackup > 0);
+    } else {
+        QVERIFY(steps.contains(u"rename"_s));
+        QCOMPARE(steps.count(u"write"_s), 3);
+    }
+    prepare();
     QDir(platform::stateFolder()).removeRecursively();
 }
 
+namespace {
+
+// The child of endedAtEveryStep: saves the text of textFile over path in
+// three pieces, ending itself after step n (0: not at all).
+int saveEndingAtStep(const QString& path, const QString& textFile, bool unnamed, int n)
+{
+    const QByteArray text = readBytes(textFile);
+    platform::setUnnamedTemporaries(unnamed);
+    saveSteps::endAtStep(n);
+    const qsizetype third = text.size() / 3;
+    const platform::IoResult saved = platform::replaceFile(path, [&](const platform::ContentSink& put) {
+        return put(text.constData(), third) && put(text.constData() + third, third)
+            && put(text.constData() + 2 * third, text.size() - 2 * third);
+    });
+    if (!saved)
+        return 1;
+    saveSteps::reportDone();
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--save-loop") == 0)
-        return saveLoop(QFile::decodeName(argv[2]));
+    if (argc == 6 && std::strcmp(argv[1], "--save-step") == 0) {
+        return saveEndingAtStep(QFile::decodeName(argv[2]), QFile::decodeName(argv[3]),
+            std::strcmp(argv[4], "unnamed") == 0, std::atoi(argv[5]));
+    }
     QCoreApplication app(argc, argv);
     tst_safeSave test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -6,11 +6,12 @@
 #include "fileBytes.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
-#include "platform/fileDialog.h"
 #include "platform/base/fileReplace.h"
-#include "platform/messageBox.h"
 #include "platform/base/stateFolder.h"
+#include "platform/fileDialog.h"
+#include "platform/messageBox.h"
 #include "platform/tray.h"
+#include "support/documentFixture.h"
 #include "window/frmMain.h"
 
 #include <QDir>
@@ -77,15 +78,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        QFile::remove(mdlFunction::SettingsPath());
-        MessageBoxScript::reset();
-        MessageBoxScript::enable();
-        FileDialogScript::reset();
-        FileDialogScript::enable();
-        ResetState();
-        vntLines = LineArray { QString() };
-        ShowLine(QString());
-        ShowLineNumber();
+        freshDocument();
     }
     void cleanupTestCase()
     {

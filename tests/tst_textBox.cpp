@@ -3,6 +3,7 @@
 // the edit-control row queries (also on scripted rows).
 #include "editor/TextBox.h"
 #include "platform/editControl.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -78,12 +79,6 @@ QList<qintptr> rowStarts(const TextBox* box)
     for (qintptr row = 0; row < n; ++row)
         starts << SendMessageA(box->hWnd(), EM_LINEINDEX, row, 0);
     return starts;
-}
-
-void typeText(QWidget* w, const QString& text)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
 }
 
 } // namespace

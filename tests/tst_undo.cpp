@@ -3,6 +3,7 @@
 // lines, caret and changed flag, the saved state, the bounds and the fresh
 // history of New and Open.
 #include "stripFixture.h"
+#include "support/testFolders.h"
 
 #include "core/documentCommands.h"
 #include "core/editHistory.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void oldestStepsDropped();
     void newAndOpenStartAfresh();
     void joinSplitAgainIsOneStep();
+    void storeChangedBehindTheHistory();
 
 private:
     QTemporaryDir m_dir;
@@ -83,8 +85,7 @@ private:
 void tst_undo::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", m_dir.filePath(u"config"_s).toUtf8());
-    qputenv("XDG_STATE_HOME", m_dir.filePath(u"state"_s).toUtf8());
+    useFoldersIn(m_dir);
 }
 
 // Each step is "action => state after it"; the document starts unchanged,
@@ -106,6 +107,9 @@ void tst_undo::steps_data()
     QTest::newRow("Backspaces in a row are one step")
         << QStringList { u"abcd"_s } << 0 << 4
         << QStringList { u"back => abc @0:3 *"_s, u"back => ab @0:2 *"_s, u"z => abcd @0:4"_s };
+    QTest::newRow("Deletes in a row are one step")
+        << QStringList { u"abcd"_s } << 0 << 1
+        << QStringList { u"del => acd @0:1 *"_s, u"del => ad @0:1 *"_s, u"z => abcd @0:1"_s, u"y => ad @0:1 *"_s };
     QTest::newRow("typing over a selection gives the selection back")
         << QStringList { u"abcd"_s } << 0 << 0
         << QStringList { u"sel:1-3 => abcd @0:1-3"_s, u"type:X => aXd @0:2 *"_s, u"z => abcd @0:1-3"_s };
@@ -221,6 +225,23 @@ void tst_undo::joinSplitAgainIsOneStep()
     QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(s.document(), (QStringList { u"x"_s, u"a\r"_s, u"\nb"_s }));
     QCOMPARE(blnChanged, kFalse);
+}
+
+// The store changed in a way no step tells (as a program fault would):
+// undo then takes nothing back rather than a wrong text, and the history is
+// dropped.
+void tst_undo::storeChangedBehindTheHistory()
+{
+    Strip s({ u"ab"_s, u"cd"_s }, 0);
+    s.box->setSelStart(2);
+    QTest::keyClicks(s.box, u"xy"_s);
+    QTest::keyClick(s.box, Qt::Key_Return);
+    vntLines = LineArray { u"other"_s };
+    intLine = 0;
+    ShowLine(vntLines[0]);
+    QTest::keyClick(s.box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(s.document(), QStringList { u"other"_s });
+    QCOMPARE(editHistory::UndoSteps() + editHistory::RedoSteps(), 0);
 }
 
 QTEST_MAIN(tst_undo)

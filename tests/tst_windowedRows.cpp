@@ -2,6 +2,7 @@
 // rest of the line itself: its rows, the caret after keys and its text must
 // be those of Qt laying the whole line out in a plain box of the same width.
 #include "editor/TextBox.h"
+#include "support/typing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -137,12 +138,6 @@ public:
     void txtMain_MouseUp(int, int, float, float) override { }
     void txtMain_OLEDragDrop(const QStringList&) override { }
 };
-
-void typeText(QWidget* w, const QString& text)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-}
 
 } // namespace
 

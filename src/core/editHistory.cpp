@@ -236,11 +236,6 @@ void MarkSaved()
     g.mayMerge = false;
 }
 
-bool AtSaved()
-{
-    return current() == g.saved;
-}
-
 void SetRecording(bool on)
 {
     g.recording = on;

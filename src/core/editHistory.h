@@ -29,8 +29,6 @@ bool Redo();
 void Reset(bool saved);
 // The document is now the state on disk.
 void MarkSaved();
-// Whether the document is the state on disk.
-bool AtSaved();
 
 // Off, edits are neither kept nor journalled (benchmarks measure the cost).
 void SetRecording(bool on);

@@ -33,7 +33,17 @@ bool AskToRestore(const QString& shownName);
 void TakeRecovered(LineArray lines, const TextForm& form, const QString& path,
     std::optional<mdlPublic::KnownFile> known, int line);
 
-// The journal's file ("" while nothing is written), for tests.
-QString Path();
+// The clock of the flush: Note starts it, Flush and Remove stop it, and it
+// runs Flush once its time has passed. The program's is a QTimer; tests put
+// in their own, to move time on without waiting.
+class FlushTimer {
+public:
+    virtual ~FlushTimer() = default;
+    // Flush in ms, unless already started: the first pending change counts.
+    virtual void start(int ms) = 0;
+    virtual void stop() = 0;
+};
+// null: the program's timer again.
+void SetFlushTimer(FlushTimer* timer);
 
 } // namespace recoveryJournal

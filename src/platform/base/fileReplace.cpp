@@ -176,7 +176,11 @@ bool copyAttributes(const QByteArray& source, int fd)
             return false;
         QByteArray value(length, '\0');
         const ssize_t got = ::getxattr(source.constData(), name.constData(), value.data(), size_t(value.size()));
-        if (got < 0 || ::fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0) != 0)
+        if (got < 0)
+            return false;
+        const bool set = ::fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0) == 0;
+        saveStep("fsetxattr");
+        if (!set)
             return false;
     }
     return true;
@@ -209,6 +213,7 @@ public:
             why = made.reason;
             return false;
         }
+        saveStep("make state folder");
         m_file = QFile::encodeName(backupFileFor(target));
         // A name of its own: another instance may be backing up the same file.
         const QByteArray temporary = m_file + temporaryName();
@@ -217,23 +222,38 @@ public:
             why = errnoText(errno);
             return false;
         }
-        const QByteArray header = kBackupMagic.toByteArray() + target.toPercentEncoding("/") + '\n';
-        if (::flock(m_fd.get(), LOCK_EX) != 0 || !writeAll(m_fd.get(), header.constData(), header.size())
-            || !writeAll(m_fd.get(), old.constData(), old.size()) || ::fsync(m_fd.get()) != 0
-            || ::rename(temporary.constData(), m_file.constData()) != 0) {
+        saveStep("create backup");
+        auto failed = [&] {
             why = errnoText(errno);
             ::unlink(temporary.constData());
+            saveStep("unlink backup");
             m_fd.reset();
             return false;
-        }
+        };
+        const QByteArray header = kBackupMagic.toByteArray() + target.toPercentEncoding("/") + '\n';
+        if (::flock(m_fd.get(), LOCK_EX) != 0 || !writeAll(m_fd.get(), header.constData(), header.size()))
+            return failed();
+        saveStep("write backup header");
+        if (!writeAll(m_fd.get(), old.constData(), old.size()))
+            return failed();
+        saveStep("write backup");
+        if (::fsync(m_fd.get()) != 0)
+            return failed();
+        saveStep("fsync backup");
+        if (::rename(temporary.constData(), m_file.constData()) != 0)
+            return failed();
+        saveStep("rename backup");
         Fd folder(::open(QFile::encodeName(stateFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.valid())
+        if (folder.valid()) {
             ::fsync(folder.get());
+            saveStep("fsync state folder");
+        }
         return true;
     }
     void remove()
     {
         ::unlink(m_file.constData());
+        saveStep("unlink backup");
         m_fd.reset();
     }
 
@@ -278,8 +298,16 @@ bool rewriteInPlace(const QByteArray& real, const ContentSource& content, QStrin
     if (!backup.write(real, old, why))
         return false;
     auto put = [&fd](const QByteArray& b) {
-        return writeAll(fd.get(), b.constData(), b.size(), 0) && ::ftruncate(fd.get(), off_t(b.size())) == 0
-            && ::fsync(fd.get()) == 0;
+        if (!writeAll(fd.get(), b.constData(), b.size(), 0))
+            return false;
+        saveStep("write in place");
+        if (::ftruncate(fd.get(), off_t(b.size())) != 0)
+            return false;
+        saveStep("truncate");
+        if (::fsync(fd.get()) != 0)
+            return false;
+        saveStep("fsync");
+        return true;
     };
     if (!put(bytes)) {
         why = errnoText(errno);
@@ -302,12 +330,16 @@ int createTemporary(int folder, bool unnamed, QByteArray& name)
     name.clear();
     if (unnamed && g_unnamed) {
         const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            saveStep("create unnamed temporary");
         if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
             return fd;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = temporaryName();
         const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            saveStep("create temporary");
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -321,8 +353,10 @@ bool nameTemporary(int fd, int folder, QByteArray& name)
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = temporaryName();
-        if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            saveStep("link temporary");
             return true;
+        }
         if (errno != EEXIST)
             break;
     }
@@ -397,8 +431,10 @@ bool replaceWithReason(const QString& path, const ContentSource& content, QStrin
         }
         auto drop = [&] {
             fd.reset();
-            if (!temporary.isEmpty())
+            if (!temporary.isEmpty()) {
                 ::unlinkat(folder.get(), temporary.constData(), 0);
+                saveStep("unlink temporary");
+            }
         };
 
         // The rename keeps the file's identity only when the new file can
@@ -406,15 +442,21 @@ bool replaceWithReason(const QString& path, const ContentSource& content, QStrin
         bool keepsIdentity = true;
         if (exists) {
             keepsIdentity = st.st_nlink == 1;
-            if (keepsIdentity && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+            if (keepsIdentity && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
                 keepsIdentity = ::fchown(fd.get(), st.st_uid, st.st_gid) == 0;
-            if (keepsIdentity)
-                keepsIdentity = ::fchmod(fd.get(), st.st_mode & 07777) == 0 && copyAttributes(real, fd.get());
+                saveStep("fchown");
+            }
+            if (keepsIdentity) {
+                keepsIdentity = ::fchmod(fd.get(), st.st_mode & 07777) == 0;
+                saveStep("fchmod");
+                keepsIdentity = keepsIdentity && copyAttributes(real, fd.get());
+            }
         } else {
             // A new file gets the mode the user's umask gives.
             const mode_t mask = ::umask(0);
             ::umask(mask);
             ::fchmod(fd.get(), 0666 & ~mask);
+            saveStep("fchmod");
         }
         if (!keepsIdentity) {
             drop();
@@ -422,12 +464,17 @@ bool replaceWithReason(const QString& path, const ContentSource& content, QStrin
         }
 
         const int out = fd.get();
-        const bool ok = content([out](const char* data, qint64 size) { return writeAll(out, data, size); });
+        const bool ok = content([out](const char* data, qint64 size) {
+            const bool all = writeAll(out, data, size);
+            saveStep("write");
+            return all;
+        });
         if (!ok || ::fsync(out) != 0) {
             why = errnoText(errno);
             drop();
             return false;
         }
+        saveStep("fsync");
         const FileIdentity identity = fileIdentity(out);
         if (temporary.isEmpty() && !nameTemporary(out, folder.get(), temporary)) {
             drop();
@@ -436,14 +483,18 @@ bool replaceWithReason(const QString& path, const ContentSource& content, QStrin
         if (::close(fd.release()) != 0) {
             why = errnoText(errno);
             ::unlinkat(folder.get(), temporary.constData(), 0);
+            saveStep("unlink temporary");
             return false;
         }
         if (::renameat(folder.get(), temporary.constData(), folder.get(), nameOf(real).constData()) != 0) {
             why = errnoText(errno);
             ::unlinkat(folder.get(), temporary.constData(), 0);
+            saveStep("unlink temporary");
             return false;
         }
+        saveStep("rename");
         ::fsync(folder.get());
+        saveStep("fsync folder");
         if (written)
             *written = identity;
         return true;

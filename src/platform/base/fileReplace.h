@@ -53,6 +53,17 @@ IoResult replaceFile(const QString& path, const QByteArray& content, FileIdentit
 // systems without unnamed files.
 void setUnnamedTemporaries(bool allowed);
 
+// Test seam: called after each system call of a save that changes the disk
+// (creating, writing, syncing, owner, mode and attributes, linking, renaming,
+// cutting, removing), with its name, so that a test child can end itself at
+// any one of them. Null in the program.
+inline void (*saveStepHook)(const char* step) = nullptr;
+inline void saveStep(const char* step)
+{
+    if (saveStepHook)
+        saveStepHook(step);
+}
+
 // A backup left by a rewrite in place that did not finish.
 struct SaveBackup {
     QString backupFile; // in the state folder

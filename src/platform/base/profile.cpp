@@ -195,6 +195,7 @@ public:
             QFile::encodeName(fileName + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
         if (m_fd >= 0) {
+            saveStep("create lock");
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
         }
     }
