@@ -20,6 +20,7 @@
 #include "platform/scriptedSeams.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,7 +41,7 @@ constexpr int kRestore = platform::MB_YESNO | platform::MB_ICONQUESTION;
 
 QStringList journals()
 {
-    return QDir(platform::stateFolder()).entryList({ u"journal-*"_s }, QDir::Files | QDir::Hidden);
+    return QDir(platform::stateFolder()).entryList({ u"journal-*.qlj"_s }, QDir::Files | QDir::Hidden);
 }
 
 mode_t modeOf(const QString& path)
@@ -124,11 +125,18 @@ void tst_recovery::killedTypingComesBack_data()
     QTest::addColumn<bool>("titled");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("lines"); // of an untitled document before the typing
-    QTest::newRow("a file, Yes") << true << int(platform::IDYES) << 0;
-    QTest::newRow("untitled, Yes") << false << int(platform::IDYES) << 0;
-    QTest::newRow("a file, No") << true << int(platform::IDNO) << 0;
+    QTest::addColumn<QString>("fate"); // what became of the file after the kill
+    QTest::newRow("a file, Yes") << true << int(platform::IDYES) << 0 << QString();
+    QTest::newRow("untitled, Yes") << false << int(platform::IDYES) << 0 << QString();
+    QTest::newRow("a file, No") << true << int(platform::IDNO) << 0 << QString();
     // Its first record, written in pieces, holds megabytes.
-    QTest::newRow("untitled, 100,000 lines, Yes") << false << int(platform::IDYES) << 100'000;
+    QTest::newRow("untitled, 100,000 lines, Yes") << false << int(platform::IDYES) << 100'000 << QString();
+    // The journal is the user's last copy: offered whatever became of the
+    // file, titled while the file is there (the save then asks), untitled
+    // when it is gone.
+    for (const char* fate : { "touched", "rewritten with the same bytes", "edited by another program", "deleted",
+             "renamed", "replaced by a copy" })
+        QTest::addRow("a file %s, Yes", fate) << true << int(platform::IDYES) << 0 << QString::fromLatin1(fate);
 }
 
 void tst_recovery::killedTypingComesBack()
@@ -136,6 +144,9 @@ void tst_recovery::killedTypingComesBack()
     QFETCH(bool, titled);
     QFETCH(int, answer);
     QFETCH(int, lines);
+    QFETCH(QString, fate);
+    // The child starts at line 1 only when no earlier row saved the file.
+    QFile::remove(mdlFunction::SettingsPath());
     const QString file = m_dir.filePath(u"typed.txt"_s);
     const QByteArray old = "first\r\nsecond\r\n";
     QFile f(file);
@@ -152,6 +163,24 @@ void tst_recovery::killedTypingComesBack()
     QVERIFY(child.waitForFinished());
 
     QCOMPARE(journals().size(), 1);
+    if (fate == u"touched") {
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        f.close();
+    } else if (fate == u"rewritten with the same bytes" || fate == u"edited by another program") {
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.write(fate.startsWith(u"rewritten") ? old : QByteArray("theirs\r\n")) > 0);
+        f.close();
+    } else if (fate == u"deleted") {
+        QVERIFY(QFile::remove(file));
+    } else if (fate == u"renamed") {
+        QVERIFY(QFile::rename(file, file + u".old"_s));
+    } else if (fate == u"replaced by a copy") {
+        QVERIFY(QFile::copy(file, file + u".copy"_s));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(file + u".copy"_s, file));
+    }
+    const bool gone = fate == u"deleted" || fate == u"renamed";
     const QString journal = platform::stateFolder() + u'/' + journals()[0];
     QCOMPARE(modeOf(journal), mode_t(0600));
     QCOMPARE(modeOf(platform::stateFolder()), mode_t(0700));
@@ -180,13 +209,16 @@ void tst_recovery::killedTypingComesBack()
     QCOMPARE(intLine, 1);
     QCOMPARE(s.box->SelStart(), 4);
     QCOMPARE(blnChanged, kTrue);
-    QCOMPARE(strFileName, titled ? file : QString());
+    QCOMPARE(strFileName, titled && !gone ? file : QString());
     // The journal stays until the text is saved, and goes on.
     QTest::keyClicks(s.box, u"!"_s);
     recoveryJournal::Flush();
     QCOMPARE(journals().size(), 1);
-    if (titled) {
+    if (titled && !gone) {
+        // A file changed since is the other program's: the save asks first.
+        MessageBoxScript::answer(platform::IDYES);
         documentCommands::Save();
+        QCOMPARE(MessageBoxScript::shown().size(), fate.isEmpty() ? 1 : 2);
         QCOMPARE(journals(), QStringList());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), "first typed\r\n" + platform::toCp932(u"新しい行!"_s) + "\r\nsecond\r\n");
@@ -360,12 +392,22 @@ editHistory::Edit typed(int line, int column, const QString& text)
 // edits or damaged; what the start does with it: the text offered (empty:
 // none, the journal removed), the message shown instead, and the bytes kept
 // of a journal taken.
+// What is left of a damaged journal is offered, what cannot be read is moved
+// aside with a word, and a journal is offered whatever became of its file
+// when it holds the whole text.
+namespace {
+constexpr qsizetype kRemoved = -1;
+constexpr qsizetype kMovedAside = -2;
+constexpr qsizetype kLeftAlone = -3;
+} // namespace
+
 void tst_recovery::damagedJournals_data()
 {
     QTest::addColumn<QByteArray>("journal");
     QTest::addColumn<QStringList>("offered");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<qsizetype>("kept");
+    QTest::addColumn<QString>("name"); // the document's name once offered
+    QTest::addColumn<QString>("message"); // the first lines of the message, if any
+    QTest::addColumn<qsizetype>("kept"); // its size, or what became of it
 
     const QString file = m_dir.filePath(u"damaged.txt"_s);
     QVERIFY(writeBytes(file, "first\r\nsecond\r\n"));
@@ -383,60 +425,84 @@ void tst_recovery::damagedJournals_data()
     const QStringList both { u"first one"_s, u"second two"_s };
     const QStringList onlyOne { u"first one"_s, u"second"_s };
     const QStringList none;
-    const QString failed = file
-        + u" の保存されていない変更を復元できませんでした。\nファイルが他のプログラムによって変更されています。"_s;
+    const auto failed = [](const QString& name, const QString& why) {
+        return name + u" の保存されていない変更を復元できませんでした。\n"_s + why + u"\n記録は "_s;
+    };
+    const QString damaged = u"記録が壊れています。"_s;
 
-    QTest::newRow("whole") << whole << both << QString() << whole.size();
+    QTest::newRow("whole") << whole << both << file << QString() << whole.size();
     QByteArray magic = whole;
     magic[0] = 'q';
-    QTest::newRow("bad magic") << magic << none << QString() << qsizetype(-1);
+    QTest::newRow("bad magic") << magic << none << QString() << failed(u"(無題)"_s, damaged) << kMovedAside;
     const QByteArray header = journalRecords::Begin(h);
     const qsizetype magicSize = header.indexOf('\n') + 1;
     QTest::newRow("no header") << header.first(magicSize) + whole.mid(header.size()) << none << QString()
-                               << qsizetype(-1);
+                               << failed(u"(無題)"_s, damaged) << kMovedAside;
     QByteArray headerSum = whole;
     headerSum[magicSize + 4] = char(headerSum[magicSize + 4] ^ 1);
-    QTest::newRow("the header's check sum flipped") << headerSum << none << QString() << qsizetype(-1);
+    QTest::newRow("the header's check sum flipped")
+        << headerSum << none << QString() << failed(u"(無題)"_s, damaged) << kMovedAside;
+    QByteArray otherVersion = whole;
+    otherVersion[magicSize - 2] = '2';
+    QTest::newRow("another format version") << otherVersion << none << QString() << QString() << kLeftAlone;
     // The last record (frame and payload) cut at each of its bytes.
     for (qsizetype n = 0; n < whole.size() - first.size(); ++n)
         QTest::addRow("cut %lld bytes into the last record", qint64(n))
-            << whole.first(first.size() + n) << onlyOne << QString() << first.size();
+            << whole.first(first.size() + n) << onlyOne << file << QString() << first.size();
     QByteArray lastSum = whole;
     lastSum[first.size() + 4] = char(lastSum[first.size() + 4] ^ 0x80);
-    QTest::newRow("the last record's check sum flipped") << lastSum << onlyOne << QString() << first.size();
+    QTest::newRow("the last record's check sum flipped") << lastSum << onlyOne << file << QString() << first.size();
     QByteArray lastPayload = whole;
     lastPayload[whole.size() - 1] = char(lastPayload[whole.size() - 1] ^ 1);
-    QTest::newRow("the last record's payload flipped") << lastPayload << onlyOne << QString() << first.size();
-    QTest::newRow("a second header") << first + header.mid(magicSize) + whole.mid(first.size()) << onlyOne << QString()
-                                     << first.size();
+    QTest::newRow("the last record's payload flipped")
+        << lastPayload << onlyOne << file << QString() << first.size();
+    QTest::newRow("a second header") << first + header.mid(magicSize) + whole.mid(first.size()) << onlyOne << file
+                                     << QString() << first.size();
 
     editHistory::Edit misfit = typed(1, 6, u" two"_s);
     misfit.removed = { u"zzz"_s };
     QByteArray notFitting = first;
     journalRecords::AppendEdit(notFitting, misfit, misfit.inserted);
-    QTest::newRow("an edit that does not fit") << notFitting << none << failed << qsizetype(-1);
+    QTest::newRow("an edit that does not fit") << notFitting << none << QString() << failed(file, damaged)
+                                               << kMovedAside;
     journalRecords::Header moved = h;
     moved.identity.mtimeNsec += 1;
     QByteArray changed = journalRecords::Begin(moved);
     journalRecords::AppendEdit(changed, one, one.inserted);
-    QTest::newRow("its file changed since") << changed << none << failed << qsizetype(-1);
+    QTest::newRow("its file changed since, no whole text yet")
+        << changed << none << QString() << failed(file, u"ファイルが他のプログラムによって変更されています。"_s)
+        << kMovedAside;
+    // The whole text after the first edit, then the second edit.
+    QByteArray withText = changed;
+    journalRecords::AppendText(withText, LineArray(onlyOne), one.after);
+    journalRecords::AppendEdit(withText, two, two.inserted);
+    QTest::newRow("its file changed since, with its whole text")
+        << withText << both << file << QString() << withText.size();
+    journalRecords::Header gone = moved;
+    gone.path = m_dir.filePath(u"gone.txt"_s);
+    QByteArray goneText = journalRecords::Begin(gone);
+    journalRecords::AppendText(goneText, LineArray(onlyOne), one.after);
+    QTest::newRow("its file gone, with its whole text") << goneText << onlyOne << QString() << QString()
+                                                        << goneText.size();
     QByteArray undone = first;
     const editHistory::Edit back = editHistory::Inverse(one);
     journalRecords::AppendEdit(undone, back, back.inserted);
-    QTest::newRow("a result equal to the file") << undone << none << QString() << qsizetype(-1);
+    QTest::newRow("a result equal to the file") << undone << none << QString() << QString() << kRemoved;
 
     journalRecords::Header untitled;
     QByteArray copy = journalRecords::Begin(untitled);
     editHistory::Edit all;
     all.inserted = { u"a"_s, u"b"_s };
     journalRecords::AppendEdit(copy, all, all.inserted);
-    QTest::newRow("untitled, from a copy") << copy << QStringList { u"a"_s, u"b"_s } << QString() << copy.size();
+    QTest::newRow("untitled, from a copy") << copy << QStringList { u"a"_s, u"b"_s } << QString() << QString()
+                                           << copy.size();
 }
 
 void tst_recovery::damagedJournals()
 {
     QFETCH(QByteArray, journal);
     QFETCH(QStringList, offered);
+    QFETCH(QString, name);
     QFETCH(QString, message);
     QFETCH(qsizetype, kept);
     QVERIFY(platform::makeStateFolder());
@@ -450,15 +516,28 @@ void tst_recovery::damagedJournals()
     if (offered.isEmpty()) {
         QCOMPARE(MessageBoxScript::shown().size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty())
-            QCOMPARE(MessageBoxScript::shown()[0].text, message);
+            QVERIFY2(MessageBoxScript::shown()[0].text.startsWith(message + path + u".damaged"_s),
+                qPrintable(MessageBoxScript::shown()[0].text));
         QCOMPARE(s.document(), QStringList { QString() });
         QCOMPARE(blnChanged, kFalse);
-        QCOMPARE(journals(), QStringList());
+        if (kept == kLeftAlone) {
+            QCOMPARE(journals(), QStringList { u"journal-damaged.qlj"_s });
+            QFile::remove(path);
+        } else {
+            QCOMPARE(journals(), QStringList());
+        }
+        if (kept == kMovedAside) {
+            QFile aside(path + u".damaged"_s);
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), journal);
+            aside.remove();
+        }
         return;
     }
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(MessageBoxScript::shown()[0].style, kRestore);
     QCOMPARE(s.document(), offered);
+    QCOMPARE(strFileName, name);
     QCOMPARE(blnChanged, kTrue);
     QCOMPARE(journals(), QStringList { u"journal-damaged.qlj"_s });
     QCOMPARE(QFileInfo(path).size(), kept);

@@ -12,7 +12,9 @@ namespace journalRecords {
 namespace {
 
 constexpr QByteArrayView kMagic = "Quillex journal 1\n";
-enum RecordKind : quint8 { kHeader = 1, kEdit = 2 };
+// kText: the whole text as it was at that point of the journal, so that the
+// journal can be replayed without its file.
+enum RecordKind : quint8 { kHeader = 1, kEdit = 2, kText = 3 };
 
 // The frame of each record: its payload's size and check sum.
 constexpr qsizetype kFrame = 12;
@@ -168,9 +170,9 @@ private:
     bool m_ok = true;
 };
 
-void putEdit(RecordWriter& out, const editHistory::Edit& e, const LineArray& inserted)
+void putEdit(RecordWriter& out, const editHistory::Edit& e, const LineArray& inserted, RecordKind kind = kEdit)
 {
-    out.put(quint8(kEdit));
+    out.put(quint8(kind));
     out.put(qint32(e.line));
     out.put(qint32(e.column));
     out.put(e.removed);
@@ -213,7 +215,9 @@ qsizetype EditPayloadSize(const editHistory::Edit& e, const LineArray& inserted)
     return 1 + 4 + 4 + recordBytes(e.removed) + recordBytes(inserted) + 3 * 4;
 }
 
-bool StreamEdit(const editHistory::Edit& e, const LineArray& inserted, const std::function<bool(QByteArrayView)>& put)
+namespace {
+bool stream(const editHistory::Edit& e, const LineArray& inserted, RecordKind kind,
+    const std::function<bool(QByteArrayView)>& put)
 {
     // Summed in a first pass, since the frame comes first.
     const qsizetype size = EditPayloadSize(e, inserted);
@@ -222,16 +226,53 @@ bool StreamEdit(const editHistory::Edit& e, const LineArray& inserted, const std
     CheckSum sum(size);
     {
         RecordWriter out([&sum](QByteArrayView piece) { sum.add(piece.data(), piece.size()); });
-        putEdit(out, e, inserted);
+        putEdit(out, e, inserted, kind);
     }
     QByteArray frame(kFrame, Qt::Uninitialized);
     putFrame(frame.data(), quint32(size), sum.value());
     bool written = put(frame);
     {
         RecordWriter out([&written, &put](QByteArrayView piece) { written = written && put(piece); });
-        putEdit(out, e, inserted);
+        putEdit(out, e, inserted, kind);
     }
     return written;
+}
+
+// The text record is an edit's payload: the lines as inserted, the place as
+// after.
+editHistory::Edit textEdit(const editHistory::Place& at)
+{
+    editHistory::Edit e;
+    e.after = at;
+    return e;
+}
+} // namespace
+
+bool StreamEdit(const editHistory::Edit& e, const LineArray& inserted, const std::function<bool(QByteArrayView)>& put)
+{
+    return stream(e, inserted, kEdit, put);
+}
+
+void AppendText(QByteArray& to, const LineArray& lines, const editHistory::Place& at)
+{
+    RecordWriter out(to);
+    putEdit(out, textEdit(at), lines, kText);
+}
+
+qsizetype TextPayloadSize(const LineArray& lines)
+{
+    return EditPayloadSize(textEdit({}), lines);
+}
+
+bool StreamText(const LineArray& lines, const editHistory::Place& at, const std::function<bool(QByteArrayView)>& put)
+{
+    return stream(textEdit(at), lines, kText, put);
+}
+
+bool IsOtherVersion(QByteArrayView bytes)
+{
+    constexpr QByteArrayView kFamily = "Quillex journal ";
+    return bytes.startsWith(kFamily) && !bytes.startsWith(kMagic);
 }
 
 QByteArray Framed(QByteArrayView payload)
@@ -276,7 +317,7 @@ bool Parse(QByteArrayView bytes, Content& c)
                 break;
             h.form = TextForm { TextEncoding(encoding), LineEnd(lineEnd) };
             haveHeader = true;
-        } else if (kind == kEdit && haveHeader) {
+        } else if ((kind == kEdit || kind == kText) && haveHeader) {
             editHistory::Edit e;
             e.line = in.get<qint32>();
             e.column = in.get<qint32>();
@@ -287,7 +328,14 @@ bool Parse(QByteArrayView bytes, Content& c)
             e.after.caret = in.get<qint32>();
             if (!in.ok())
                 break;
-            c.edits.append(std::move(e));
+            if (kind == kText) {
+                c.hasText = true;
+                c.text = std::move(e.inserted);
+                c.editsBeforeText = c.edits.size();
+                c.textAt = e.after;
+            } else {
+                c.edits.append(std::move(e));
+            }
         } else {
             break;
         }
@@ -301,6 +349,18 @@ bool Replay(const Content& c, LineArray& lines)
 {
     for (const editHistory::Edit& e : c.edits) {
         if (!editHistory::Apply(lines, e))
+            return false;
+    }
+    return true;
+}
+
+bool ReplayFromText(const Content& c, LineArray& lines)
+{
+    if (!c.hasText)
+        return false;
+    lines = c.text;
+    for (qsizetype i = c.editsBeforeText; i < c.edits.size(); ++i) {
+        if (!editHistory::Apply(lines, c.edits[i]))
             return false;
     }
     return true;

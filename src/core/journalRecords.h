@@ -27,6 +27,12 @@ struct Content {
     Header header;
     QList<editHistory::Edit> edits;
     qint64 whole = 0; // bytes up to the end of the last whole record
+    // The last whole text the journal holds, and how many edits came before
+    // it: the journal rebuilds the document without its file from there.
+    bool hasText = false;
+    LineArray text;
+    qsizetype editsBeforeText = 0;
+    editHistory::Place textAt;
 };
 
 // A journal's first bytes: the magic line and the header record.
@@ -39,6 +45,16 @@ qsizetype EditPayloadSize(const editHistory::Edit& e, const LineArray& inserted)
 // so that a large one is never held whole; false when put refused a piece.
 bool StreamEdit(const editHistory::Edit& e, const LineArray& inserted, const std::function<bool(QByteArrayView)>& put);
 
+// A record of the whole text as it is now (lines, the caret at `at`):
+// appended, its payload size, or streamed as StreamEdit streams.
+void AppendText(QByteArray& to, const LineArray& lines, const editHistory::Place& at);
+qsizetype TextPayloadSize(const LineArray& lines);
+bool StreamText(const LineArray& lines, const editHistory::Place& at, const std::function<bool(QByteArrayView)>& put);
+
+// Whether bytes are a journal of another format version than this
+// program's, which it leaves alone.
+bool IsOtherVersion(QByteArrayView bytes);
+
 // A record of this payload, framed as the writers above frame theirs.
 QByteArray Framed(QByteArrayView payload);
 
@@ -47,5 +63,8 @@ bool Parse(QByteArrayView bytes, Content& c);
 // The edits of c made on lines (the journal's base), in order; false when
 // one does not fit them.
 bool Replay(const Content& c, LineArray& lines);
+// The document from c's last whole text and the edits after it; false
+// without one, or when an edit does not fit.
+bool ReplayFromText(const Content& c, LineArray& lines);
 
 } // namespace journalRecords

@@ -11,6 +11,7 @@
 #include "platform/base/stateFolder.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -61,6 +62,11 @@ struct Journal {
     QtFlushTimer qtTimer;
     FlushTimer* timer = &qtTimer;
     bool warned = false; // the user knows no journal is written
+    // The journal starts from the file and holds no whole text yet: the next
+    // flush writes one, so that it can be replayed whatever becomes of the
+    // file.
+    bool needsText = false;
+    editHistory::Place lastAt; // the caret after the last edit
 };
 Journal g;
 
@@ -94,26 +100,8 @@ bool start(bool savedBefore)
     }
     g.pending = journalRecords::Begin(h);
     g.started = true;
+    g.needsText = h.baseIsFile;
     return h.baseIsFile;
-}
-
-// The document the journal leads to; false when it cannot be rebuilt (its
-// file changed or is gone, or an edit does not fit).
-bool replay(const Content& c, LineArray& lines, TextForm& form, bool& sameAsFile)
-{
-    form = c.header.form;
-    sameAsFile = false;
-    LineArray base { QString() };
-    if (c.header.baseIsFile) {
-        platform::FileIdentity now;
-        if (!mdlFunction::ReadLines(c.header.path, base, &form, &now) || !(now == c.header.identity))
-            return false;
-    }
-    lines = base;
-    if (!journalRecords::Replay(c, lines))
-        return false;
-    sameAsFile = c.header.baseIsFile && lines == base;
-    return true;
 }
 
 QString shownName(const QString& path)
@@ -148,6 +136,39 @@ bool writeSnapshot(const editHistory::Edit& all)
     return true;
 }
 
+// The whole text as it is now, after the records on disk: from then on the
+// journal needs no file to be replayed. A large text goes in pieces, never
+// copied whole; one that could not be written is cut away and tried again
+// at the next flush.
+void writeText()
+{
+    constexpr qsizetype kHeld = 4 << 20;
+    // The store keeps its own current line until the line is left.
+    const QString kept = vntLines.value(intLine);
+    document.WriteBack();
+    qint64 added = 0;
+    bool written = false;
+    if (journalRecords::TextPayloadSize(vntLines) < kHeld) {
+        QByteArray record;
+        journalRecords::AppendText(record, vntLines, g.lastAt);
+        added = record.size();
+        written = bool(g.file->append(record));
+    } else {
+        written = journalRecords::StreamText(vntLines, g.lastAt, [&added](QByteArrayView piece) {
+            added += piece.size();
+            return bool(g.file->append(piece, false));
+        }) && g.file->append(QByteArrayView(), true);
+    }
+    if (intLine >= 0 && intLine < vntLines.size())
+        vntLines[intLine] = kept;
+    if (!written) {
+        g.file->truncate(g.written);
+        return;
+    }
+    g.written += added;
+    g.needsText = false;
+}
+
 } // namespace
 
 void Note(const editHistory::Edit& e, bool savedBefore)
@@ -170,6 +191,7 @@ void Note(const editHistory::Edit& e, bool savedBefore)
     } else {
         putEdit(e);
     }
+    g.lastAt = e.after;
     g.timer->start(kFlushMs);
 }
 
@@ -196,6 +218,8 @@ void Flush()
     g.written += g.pending.size();
     g.pending.clear();
     g.warned = false;
+    if (g.needsText)
+        writeText();
 }
 
 void Remove()
@@ -204,35 +228,74 @@ void Remove()
     if (g.file)
         g.file->remove();
     g.file.reset();
+    g.needsText = false;
     g.pending.clear();
     g.written = 0;
     g.started = false;
 }
+
+namespace {
+
+// A journal that cannot be read or replayed is kept for the user, out of the
+// journals' way, and said so.
+void moveAside(platform::JournalFile& file, const QString& name, const QString& why)
+{
+    const QString to = file.moveAside();
+    documentDialogs::ReportFailure(name + u" の保存されていない変更を復元できませんでした。"_s,
+        to.isEmpty() ? why : why + u"\n記録は "_s + to + u" に残しました。"_s);
+}
+
+} // namespace
 
 bool OfferLeftBehind()
 {
     for (const std::shared_ptr<platform::JournalFile>& file : platform::JournalFile::leftBehind()) {
         QByteArray bytes;
         Content c;
-        if (!file->read(bytes) || !journalRecords::Parse(bytes, c)) {
-            file->remove();
+        if (!file->read(bytes)) {
+            moveAside(*file, u"(無題)"_s, u"記録を読めません。"_s);
             continue;
         }
+        // Another version's journal is its program's to offer.
+        if (journalRecords::IsOtherVersion(bytes))
+            continue;
+        if (!journalRecords::Parse(bytes, c)) {
+            moveAside(*file, u"(無題)"_s, u"記録が壊れています。"_s);
+            continue;
+        }
+        const QString name = shownName(c.header.path);
+        // Replayed over the file when the file is as it was; otherwise the
+        // whole text the journal holds, whatever became of the file.
         LineArray lines;
-        TextForm form;
-        bool sameAsFile = false;
-        if (!replay(c, lines, form, sameAsFile)) {
-            documentDialogs::ReportFailure(
-                shownName(c.header.path) + u" の保存されていない変更を復元できませんでした。"_s,
-                u"ファイルが他のプログラムによって変更されています。"_s);
-            file->remove();
+        TextForm form = c.header.form;
+        bool fileAsItWas = false;
+        bool rebuilt = false;
+        if (c.header.baseIsFile) {
+            LineArray base { QString() };
+            platform::FileIdentity now;
+            fileAsItWas = mdlFunction::ReadLines(c.header.path, base, &form, &now) && now == c.header.identity;
+            if (fileAsItWas) {
+                lines = base;
+                rebuilt = journalRecords::Replay(c, lines);
+                if (rebuilt && lines == base) {
+                    file->remove(); // undone back to the file: nothing to offer
+                    continue;
+                }
+            }
+            form = c.header.form;
+            if (!rebuilt)
+                rebuilt = journalRecords::ReplayFromText(c, lines);
+        } else {
+            lines = LineArray { QString() };
+            rebuilt = journalRecords::Replay(c, lines);
+        }
+        if (!rebuilt) {
+            moveAside(*file, name,
+                c.header.baseIsFile && !fileAsItWas ? u"ファイルが他のプログラムによって変更されています。"_s
+                                                    : u"記録が壊れています。"_s);
             continue;
         }
-        if (sameAsFile) {
-            file->remove();
-            continue;
-        }
-        if (!AskToRestore(shownName(c.header.path))) {
+        if (!AskToRestore(name)) {
             file->remove();
             continue;
         }
@@ -243,11 +306,22 @@ bool OfferLeftBehind()
         g.file = file;
         g.written = c.whole;
         g.started = true;
-        const editHistory::Place at = c.edits.isEmpty() ? editHistory::Place() : c.edits.last().after;
+        g.needsText = c.header.baseIsFile && !c.hasText;
+        // The caret as the last record left it.
+        const bool textLast = c.hasText && c.editsBeforeText == c.edits.size();
+        const editHistory::Place at
+            = textLast ? c.textAt : (c.edits.isEmpty() ? editHistory::Place() : c.edits.last().after);
+        // Titled with its path while that is the user's own file (a file
+        // changed since keeps its old identity, so that the save asks before
+        // writing over the other program's version); untitled when the file
+        // is gone or is not the user's to write.
+        QString path = c.header.path;
         std::optional<KnownFile> known;
-        if (c.header.hasIdentity)
-            known = KnownFile { c.header.path, c.header.identity };
-        TakeRecovered(std::move(lines), form, c.header.path, known, at.line);
+        if (!path.isEmpty() && (!QFileInfo::exists(path) || !platform::isOwnWritableFile(path)))
+            path.clear();
+        else if (c.header.hasIdentity)
+            known = KnownFile { path, c.header.identity };
+        TakeRecovered(std::move(lines), form, path, known, at.line);
         if (DocumentView* view = DocumentView::installed())
             view->ShowSelection(at.anchor, at.caret);
         return true;

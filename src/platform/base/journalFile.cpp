@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -135,6 +136,17 @@ IoResult JournalFile::append(QByteArrayView data, bool sync)
 bool JournalFile::truncate(qint64 size)
 {
     return ::ftruncate(m_fd, off_t(size)) == 0;
+}
+
+QString JournalFile::moveAside()
+{
+    QString to = m_path + u".damaged"_s;
+    for (int n = 2; QFileInfo::exists(to) && n < 100; ++n)
+        to = m_path + u".damaged"_s + QString::number(n);
+    const bool moved = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(to).constData()) == 0;
+    ::close(m_fd);
+    m_fd = -1;
+    return moved ? to : QString();
 }
 
 void JournalFile::remove()

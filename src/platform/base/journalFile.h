@@ -35,6 +35,10 @@ public:
     bool truncate(qint64 size);
     // Deletes the file and lets it go.
     void remove();
+    // Renames the file out of the journals' way (".damaged" added, never
+    // over another file) and lets it go; the new path, or "" when it could
+    // not be renamed.
+    QString moveAside();
 
 private:
     JournalFile(QString path, int fd);
