@@ -166,6 +166,8 @@ private Q_SLOTS:
     void nameCannotWriteSettings();
     void editorTakesPathAsOneArgument_data();
     void editorTakesPathAsOneArgument();
+    void typingSurvivesASaveEndedAtEveryStep_data();
+    void typingSurvivesASaveEndedAtEveryStep();
     void saveEndedAtEveryStep_data();
     void saveEndedAtEveryStep();
     void killWhileSaving();
@@ -693,6 +695,87 @@ void tst_faults::saveEndedAtEveryStep()
         QFile::remove(b.backupFile);
 }
 
+void tst_faults::typingSurvivesASaveEndedAtEveryStep_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("renamed") << u"renamed"_s;
+    QTest::newRow("in place, the folder takes no new file") << u"folder"_s;
+    QTest::newRow("in place, a second hard link") << u"link"_s;
+}
+
+// Typing journalled, then a Save that ends after each of its steps: the
+// next start, every question answered by its default, leaves the typed text
+// in the file or in the document (changed, titled), and the file whole: old
+// or new, never cut without its backup.
+void tst_faults::typingSurvivesASaveEndedAtEveryStep()
+{
+    QFETCH(QString, path);
+    QByteArray old;
+    for (int i = 0; i < 20'000; ++i)
+        old += QByteArray::number(i).rightJustified(60, 'o') + "\r\n";
+    const QByteArray typed = "x" + old;
+    LineArray typedLines;
+    QVERIFY(mdlFunction::SplitLines(typed, typedLines));
+    const QString target = this->path(u"a.txt"_s);
+    const QString state = platform::stateFolder();
+    auto clearState = [&] {
+        for (const QString& name : QDir(state).entryList({ u"journal-*"_s, u"save-*"_s }, QDir::Files))
+            QFile::remove(state + u'/' + name);
+    };
+    auto prepare = [&] {
+        for (const QString& p : std::as_const(m_undo))
+            makeWritable(p);
+        m_undo.clear();
+        QFile::remove(this->path(u"link.txt"_s));
+        QVERIFY(writeBytes(target, old));
+        clearState();
+        if (path == u"folder") {
+            QVERIFY(makeUnwritable(m_dir->path(), true));
+            m_undo << m_dir->path();
+        } else if (path == u"link") {
+            QVERIFY(::link(QFile::encodeName(target).constData(),
+                        QFile::encodeName(this->path(u"link.txt"_s)).constData())
+                == 0);
+        }
+    };
+    int lost = 0;
+    int cut = 0;
+    int inFile = 0;
+    int inDocument = 0;
+    auto check = [&](int n, const QString& step) {
+        if (n == 0) {
+            QCOMPARE(readBytes(target), typed);
+            return;
+        }
+        freshDocument();
+        MessageBoxScript::answer(platform::IDYES); // a backup: put the file right
+        MessageBoxScript::answer(platform::IDYES); // the journal: show its text
+        OfferSaveBackups();
+        const QByteArray now = readBytes(target);
+        WriteBack();
+        if (now != old && now != typed) {
+            ++cut;
+            qWarning("after %s the file is cut (%lld bytes)", qPrintable(step), qint64(now.size()));
+        }
+        if (now == typed)
+            ++inFile;
+        else if (blnChanged == kTrue && strFileName == target && vntLines == typedLines)
+            ++inDocument;
+        else {
+            ++lost;
+            qWarning("after %s the typing is lost", qPrintable(step));
+        }
+        recoveryJournal::Remove();
+        clearState();
+    };
+    const QStringList steps = saveSteps::walk({ u"--typed-save"_s, target }, prepare, check);
+    QVERIFY(!steps.isEmpty());
+    qInfo("%d steps (%s): typing in the file %d, in the document %d, lost %d; files cut %d", int(steps.size()),
+        qPrintable(steps.join(u", "_s)), inFile, inDocument, lost, cut);
+    QCOMPARE(lost, 0);
+    QCOMPARE(cut, 0);
+}
+
 // One short run of kills at random moments beside the walk: a save killed
 // anywhere leaves the whole old or the whole new file, never a mixture,
 // never an empty or a cut-short file.
@@ -836,8 +919,28 @@ int saveCommandEndingAtStep(const QString& target, const QString& textFile, int 
     return 0;
 }
 
+// The child of the walk above: the file opened, a letter typed and
+// journalled, then the Save command, ended at step n.
+int typedSaveEndingAtStep(const QString& target, int n)
+{
+    int none = 0;
+    QCoreApplication app(none, nullptr);
+    SetFileName(target);
+    OpenFile();
+    document.ReplaceInLine(0, QString(), u"x"_s, {}, { 0, 1, 1 }, true);
+    recoveryJournal::Flush();
+    saveSteps::endAtStep(n);
+    documentCommands::Save();
+    if (blnChanged != kFalse)
+        return 1;
+    saveSteps::reportDone();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--typed-save") == 0)
+        return typedSaveEndingAtStep(QFile::decodeName(argv[2]), std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--save-loop") == 0)
         return saveLoop(QFile::decodeName(argv[2]), std::atoi(argv[3]));
     if (argc == 5 && std::strcmp(argv[1], "--save-command") == 0)

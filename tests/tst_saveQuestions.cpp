@@ -262,7 +262,8 @@ void tst_saveQuestions::backupOffered_data()
 }
 
 // A backup left by a save killed in the middle of a rewrite in place: the
-// start offers its text back.
+// start says so, and puts the file back as it was only when the user agrees;
+// No leaves the file and its backup for the next start.
 void tst_saveQuestions::backupOffered()
 {
     QFETCH(int, answer);
@@ -290,25 +291,20 @@ void tst_saveQuestions::backupOffered()
     QVERIFY(!QFile::exists(unfinished));
 
     QCOMPARE(MessageBoxScript::shown().size(), 1);
-    QCOMPARE(MessageBoxScript::shown()[0].text, file + u" の保存されていない変更が残っています。復元しますか？"_s);
-    QCOMPARE(MessageBoxScript::shown()[0].style, kRestore);
+    QCOMPARE(MessageBoxScript::shown()[0].text,
+        file + u" の保存が途中で終わりました。ファイルの内容が欠けている可能性があります。\n保存する前の内容に戻しますか？"_s);
+    QCOMPARE(MessageBoxScript::shown()[0].style, int(platform::MB_YESNO | platform::MB_ICONEXCLAMATION));
     QVERIFY(!QFile::exists(same));
-    QCOMPARE(readBytes(file), QByteArray("cut sho"));
+    QCOMPARE(strFileName, QString());
+    QCOMPARE(blnChanged, kFalse);
     if (answer == platform::IDNO) {
-        QVERIFY(!QFile::exists(backup));
-        QCOMPARE(strFileName, QString());
-        QCOMPARE(blnChanged, kFalse);
+        // Never a cut file without its backup.
+        QCOMPARE(readBytes(file), QByteArray("cut sho"));
+        QVERIFY(QFile::remove(backup));
         return;
     }
-    QCOMPARE(strFileName, file);
-    QCOMPARE(vntLines, (LineArray { u"一行目"_s, u"old 2"_s }));
-    QCOMPARE(m_form->txtMain->Text(), u"一行目"_s);
-    QCOMPARE(blnChanged, kTrue);
-    QVERIFY(QFile::exists(backup)); // until the text is saved
-    // Saving over the cut file asks nothing more and retires the backup.
-    QCOMPARE(SaveCheck(kTrue, kFalse), kTrue);
-    QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(readBytes(file), old);
+    QVERIFY(!QFile::exists(backup));
 }
 
 // A name whose bytes are not valid UTF-8 reaches the program decoded with a

@@ -247,7 +247,7 @@ void moveAside(platform::JournalFile& file, const QString& name, const QString& 
 
 } // namespace
 
-bool OfferLeftBehind()
+bool OfferLeftBehind(const QStringList& putRight)
 {
     for (const std::shared_ptr<platform::JournalFile>& file : platform::JournalFile::leftBehind()) {
         QByteArray bytes;
@@ -273,7 +273,11 @@ bool OfferLeftBehind()
         if (c.header.baseIsFile) {
             LineArray base { QString() };
             platform::FileIdentity now;
-            fileAsItWas = mdlFunction::ReadLines(c.header.path, base, &form, &now) && now == c.header.identity;
+            const bool wasPutRight = putRight.contains(QFileInfo(c.header.path).canonicalFilePath());
+            fileAsItWas = mdlFunction::ReadLines(c.header.path, base, &form, &now)
+                && (now == c.header.identity || wasPutRight);
+            if (wasPutRight)
+                c.header.identity = now; // the file as it now is, and as it was
             if (fileAsItWas) {
                 lines = base;
                 rebuilt = journalRecords::Replay(c, lines);

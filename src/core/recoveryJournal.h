@@ -8,6 +8,8 @@
 #include "core/editHistory.h"
 #include "core/mdlPublic.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace recoveryJournal {
@@ -20,10 +22,13 @@ void Flush();
 // The document was saved or discarded: its journal goes.
 void Remove();
 // At the start: a journal that no running program holds is offered back
-// ("<path> の保存されていない変更が残っています。復元しますか？"); Yes shows its
-// text as the changed document (the journal stays until that is saved), No
-// removes it. True when one was taken.
-bool OfferLeftBehind();
+// ("<path> の保存されていない変更が残っています。復元しますか？"), whatever
+// became of its file; Yes shows its text as the changed document (the
+// journal stays until that is saved), No removes it. One that cannot be read
+// is moved aside and said so. putRight: files just given back their content
+// from a save's backup, which the journals that started from them replay
+// over. True when one was taken.
+bool OfferLeftBehind(const QStringList& putRight = {});
 
 // What is left of unsaved text (a journal, a save's backup) is offered back
 // with one question: true when the user takes it.

@@ -578,19 +578,12 @@ bool isOwnWritableFile(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
         return false;
-    QByteArray real = native;
+    // An existing file is written in place where its folder takes no new
+    // file: the file itself must be writable; a new one needs its folder.
     struct stat st { };
-    if (::stat(native.constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            return false;
-        if (char* resolved = ::realpath(native.constData(), nullptr)) {
-            real = resolved;
-            std::free(resolved);
-        }
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    return ::access(folderOf(real).constData(), W_OK | X_OK) == 0;
+    if (::stat(native.constData(), &st) == 0)
+        return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::access(native.constData(), W_OK) == 0;
+    return errno == ENOENT && ::access(folderOf(native).constData(), W_OK | X_OK) == 0;
 }
 
 void removeSaveBackup(const QString& target)

@@ -76,9 +76,9 @@ struct SaveBackup {
 // Every backup that no running save is using, and that holds something the
 // target does not (backups equal to their target are removed on the way).
 QList<SaveBackup> saveBackups();
-// Whether path (links followed) is a regular file of the user's, or names no
-// file yet, in a folder the user can write: a file that recovered text may
-// be saved over without choosing it anew.
+// Whether path (links followed) is a regular file of the user's that the
+// user can write, or names no file yet in a folder the user can write: a
+// file that recovered text may be saved over without choosing it anew.
 bool isOwnWritableFile(const QString& path);
 // Removes the backup kept for target, if any.
 void removeSaveBackup(const QString& target);
