@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -143,7 +144,36 @@ private Q_SLOTS:
     void inPlaceFailureRestores();
     void endedAtEveryStep_data();
     void endedAtEveryStep();
+    void leftoversGoAtTheNextSave();
 };
+
+// The hidden copies a save killed at its rename leaves go at the next save
+// into their folder; a copy a running save holds, a file of another name
+// and another user's file stay.
+void tst_safeSave::leftoversGoAtTheNextSave()
+{
+    const QString dir = m_dir->path();
+    const auto make = [&](const QString& name) {
+        QFile f(dir + u'/' + name);
+        return f.open(QIODevice::WriteOnly) && f.write("copy\n") == 5;
+    };
+    QVERIFY(make(u".qlxabc123"_s) && make(u".qlxheld99"_s) && make(u".qlxTOOLONG1"_s) && make(u".qlxtheirs"_s));
+    const int held = ::open(native(dir + u"/.qlxheld99"_s).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+    const auto release = qScopeGuard([held] { ::close(held); });
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QVERIFY(::chown(native(dir + u"/.qlxtheirs"_s).constData(), 65534, 65534) == 0);
+
+    QVERIFY(platform::replaceFile(dir + u"/a.txt"_s, QByteArray("new\n")));
+    QStringList left { u".qlxTOOLONG1"_s, u".qlxheld99"_s, u"a.txt"_s };
+    if (root)
+        left.append(u".qlxtheirs"_s);
+    left.sort();
+    QStringList now = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    now.sort();
+    QCOMPARE(now, left);
+}
 
 void tst_safeSave::stateFolderPlace_data()
 {

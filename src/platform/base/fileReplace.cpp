@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -346,6 +347,39 @@ int createTemporary(int folder, bool unnamed, QByteArray& name)
     return -1;
 }
 
+// Whether name is one temporaryName() makes.
+bool isTemporaryName(const char* name)
+{
+    if (std::strncmp(name, ".qlx", 4) != 0 || std::strlen(name) != 10)
+        return false;
+    for (const char* p = name + 4; *p; ++p) {
+        if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// The copies that saves killed at their rename left in folder: the user's
+// own regular files of a temporary name that no running save holds locked.
+void removeLeftovers(int folder)
+{
+    DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        struct stat st { };
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid())
+            continue;
+        Fd copy(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (copy.valid() && ::flock(copy.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Gives the unnamed file fd a temporary name in folder; false where the
 // system cannot (no /proc).
 bool nameTemporary(int fd, int folder, QByteArray& name)
@@ -417,11 +451,15 @@ bool replaceWithReason(const QString& path, const ContentSource& content, QStrin
         why = errnoText(errno);
         return false;
     }
+    removeLeftovers(folder.get());
     // First unnamed; where it cannot be named at the end, once more with a
     // name from the start.
     for (const bool unnamed : { true, false }) {
         QByteArray temporary;
         Fd fd(createTemporary(folder.get(), unnamed, temporary));
+        // Held while the save runs: a copy no save holds is a leftover.
+        if (fd.valid())
+            ::flock(fd.get(), LOCK_EX | LOCK_NB);
         if (!fd.valid()) {
             const int error = errno;
             if (exists && (error == EACCES || error == EPERM || error == EROFS || error == EDQUOT || error == ENOSPC))
