@@ -103,6 +103,7 @@ private Q_SLOTS:
     void failedFlushLeavesNoTornRecord();
     void damagedJournals_data();
     void damagedJournals();
+    void twoStripsOnOneFile();
 
 private:
     QTemporaryDir m_dir;
@@ -541,6 +542,47 @@ void tst_recovery::damagedJournals()
     QCOMPARE(blnChanged, kTrue);
     QCOMPARE(journals(), QStringList { u"journal-damaged.qlj"_s });
     QCOMPARE(QFileInfo(path).size(), kept);
+}
+
+// Two strips typed into one file and were both killed: each journal is
+// offered in turn, the second after the first one's text was saved over the
+// file, and nothing either typed is lost.
+void tst_recovery::twoStripsOnOneFile()
+{
+    const QString file = m_dir.filePath(u"shared.txt"_s);
+    QVERIFY(writeBytes(file, "first\r\nsecond\r\n"));
+    journalRecords::Header h;
+    h.path = file;
+    h.baseIsFile = true;
+    h.hasIdentity = true;
+    h.identity = *platform::fileIdentity(file);
+    const auto journalOf = [&](const editHistory::Edit& e, const QStringList& text) {
+        QByteArray bytes = journalRecords::Begin(h);
+        journalRecords::AppendEdit(bytes, e, e.inserted);
+        journalRecords::AppendText(bytes, LineArray(text), e.after);
+        return bytes;
+    };
+    const QStringList a { u"first A"_s, u"second"_s };
+    const QStringList b { u"first"_s, u"second B"_s };
+    QVERIFY(platform::makeStateFolder());
+    QVERIFY(writeBytes(platform::stateFolder() + u"/journal-a.qlj"_s, journalOf(typed(0, 5, u" A"_s), a)));
+    QVERIFY(writeBytes(platform::stateFolder() + u"/journal-b.qlj"_s, journalOf(typed(1, 6, u" B"_s), b)));
+
+    QStringList offered;
+    for (int start = 0; start < 2; ++start) {
+        platform::ScriptedSeams seams;
+        Strip s;
+        MessageBoxScript::answer(platform::IDYES); // restore
+        MessageBoxScript::answer(platform::IDYES); // the file changed since: write over it
+        OfferSaveBackups();
+        QCOMPARE(strFileName, file);
+        offered << s.document().join(u'|');
+        documentCommands::Save();
+        QCOMPARE(blnChanged, kFalse);
+    }
+    offered.sort();
+    QCOMPARE(offered, (QStringList { a.join(u'|'), b.join(u'|') }));
+    QCOMPARE(journals(), QStringList());
 }
 
 int main(int argc, char** argv)
