@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void damagedJournals_data();
     void damagedJournals();
     void twoStripsOnOneFile();
+    void unguardedTypingIsSaidOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -583,6 +585,34 @@ void tst_recovery::twoStripsOnOneFile()
     offered.sort();
     QCOMPARE(offered, (QStringList { a.join(u'|'), b.join(u'|') }));
     QCOMPARE(journals(), QStringList());
+}
+
+// Typing that no journal can guard (the state folder cannot be made) is said
+// once, with the folder; the journal is tried again at every change.
+void tst_recovery::unguardedTypingIsSaidOnce()
+{
+    QTemporaryDir elsewhere;
+    const QByteArray was = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(elsewhere.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_STATE_HOME", was); });
+    QVERIFY(writeBytes(elsewhere.filePath(u"Quillex"_s), "a file where the folder would be"));
+    platform::ScriptedSeams seams;
+    Strip s;
+    QTest::keyClicks(s.box, u"a"_s);
+    recoveryJournal::Flush();
+    QTest::keyClicks(s.box, u"b"_s);
+    recoveryJournal::Flush();
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    QVERIFY(MessageBoxScript::shown()[0].text.startsWith(
+        platform::stateFolder() + u" に保存されていない変更を記録できません。"_s));
+    QCOMPARE(MessageBoxScript::shown()[0].style, int(platform::MB_OK | platform::MB_ICONSTOP));
+    // Made possible again, the next change is journalled.
+    QVERIFY(QFile::remove(elsewhere.filePath(u"Quillex"_s)));
+    QTest::keyClicks(s.box, u"c"_s);
+    recoveryJournal::Flush();
+    QCOMPARE(journals().size(), 1);
+    QCOMPARE(MessageBoxScript::shown().size(), 1);
+    recoveryJournal::Remove();
 }
 
 int main(int argc, char** argv)
