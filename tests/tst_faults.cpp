@@ -904,6 +904,17 @@ void tst_faults::sigtermDuringDialog()
 
 // The child of saveEndedAtEveryStep: Save of the changed document of
 // textFile's lines, titled target, line 2 current, ending after step n.
+// The Save command, ended at step n: 0 when it wrote the document whole.
+int saveEndingAtStep(int n)
+{
+    saveSteps::endAtStep(n);
+    documentCommands::Save();
+    if (blnChanged != kFalse)
+        return 1;
+    saveSteps::reportDone();
+    return 0;
+}
+
 int saveCommandEndingAtStep(const QString& target, const QString& textFile, int n)
 {
     if (!mdlFunction::ReadLines(textFile, vntLines))
@@ -911,12 +922,7 @@ int saveCommandEndingAtStep(const QString& target, const QString& textFile, int 
     SetFileName(target);
     intLine = 1;
     blnChanged = kTrue;
-    saveSteps::endAtStep(n);
-    documentCommands::Save();
-    if (blnChanged != kFalse)
-        return 1;
-    saveSteps::reportDone();
-    return 0;
+    return saveEndingAtStep(n);
 }
 
 // The child of the walk above: the file opened, a letter typed and
@@ -929,12 +935,7 @@ int typedSaveEndingAtStep(const QString& target, int n)
     OpenFile();
     document.ReplaceInLine(0, QString(), u"x"_s, {}, { 0, 1, 1 }, true);
     recoveryJournal::Flush();
-    saveSteps::endAtStep(n);
-    documentCommands::Save();
-    if (blnChanged != kFalse)
-        return 1;
-    saveSteps::reportDone();
-    return 0;
+    return saveEndingAtStep(n);
 }
 
 int main(int argc, char** argv)

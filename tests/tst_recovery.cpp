@@ -379,6 +379,20 @@ void tst_recovery::failedFlushLeavesNoTornRecord()
 
 namespace {
 
+// The header of a journal started from file, written anew as "first",
+// "second".
+journalRecords::Header headerOfNewFile(const QString& file)
+{
+    journalRecords::Header h;
+    if (!writeBytes(file, "first\r\nsecond\r\n"))
+        return h;
+    h.path = file;
+    h.baseIsFile = true;
+    h.hasIdentity = true;
+    h.identity = platform::fileIdentity(file).value_or(platform::FileIdentity());
+    return h;
+}
+
 editHistory::Edit typed(int line, int column, const QString& text)
 {
     editHistory::Edit e;
@@ -413,12 +427,7 @@ void tst_recovery::damagedJournals_data()
     QTest::addColumn<qsizetype>("kept"); // its size, or what became of it
 
     const QString file = m_dir.filePath(u"damaged.txt"_s);
-    QVERIFY(writeBytes(file, "first\r\nsecond\r\n"));
-    journalRecords::Header h;
-    h.path = file;
-    h.baseIsFile = true;
-    h.hasIdentity = true;
-    h.identity = *platform::fileIdentity(file);
+    const journalRecords::Header h = headerOfNewFile(file);
     const editHistory::Edit one = typed(0, 5, u" one"_s);
     const editHistory::Edit two = typed(1, 6, u" two"_s);
     QByteArray first = journalRecords::Begin(h);
@@ -552,12 +561,7 @@ void tst_recovery::damagedJournals()
 void tst_recovery::twoStripsOnOneFile()
 {
     const QString file = m_dir.filePath(u"shared.txt"_s);
-    QVERIFY(writeBytes(file, "first\r\nsecond\r\n"));
-    journalRecords::Header h;
-    h.path = file;
-    h.baseIsFile = true;
-    h.hasIdentity = true;
-    h.identity = *platform::fileIdentity(file);
+    const journalRecords::Header h = headerOfNewFile(file);
     const auto journalOf = [&](const editHistory::Edit& e, const QStringList& text) {
         QByteArray bytes = journalRecords::Begin(h);
         journalRecords::AppendEdit(bytes, e, e.inserted);
