@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdio>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +170,8 @@ private Q_SLOTS:
     void editorTakesPathAsOneArgument();
     void typingSurvivesASaveEndedAtEveryStep_data();
     void typingSurvivesASaveEndedAtEveryStep();
+    void typingSurvivesRandomKills_data();
+    void typingSurvivesRandomKills();
     void saveEndedAtEveryStep_data();
     void saveEndedAtEveryStep();
     void killWhileSaving();
@@ -776,6 +780,74 @@ void tst_faults::typingSurvivesASaveEndedAtEveryStep()
     QCOMPARE(cut, 0);
 }
 
+void tst_faults::typingSurvivesRandomKills_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("renamed") << false;
+    QTest::newRow("in place, a second hard link") << true;
+}
+
+// Beside the walk, kills at random moments of a child that types a letter,
+// journals it and saves, again and again: the next start, every question
+// answered by its default, keeps every letter journalled before the kill.
+void tst_faults::typingSurvivesRandomKills()
+{
+    QFETCH(bool, inPlace);
+    QByteArray old;
+    for (int i = 0; i < 20'000; ++i)
+        old += QByteArray::number(i).rightJustified(60, 'o') + "\r\n";
+    const QString target = path(u"typed.txt"_s);
+    const QString state = platform::stateFolder();
+    int lost = 0;
+    int cut = 0;
+    for (int kill = 1; kill <= 5; ++kill) {
+        QVERIFY(writeBytes(target, old));
+        QFile::remove(path(u"link.txt"_s));
+        if (inPlace)
+            QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(path(u"link.txt"_s)).constData())
+                == 0);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { u"--typed-save-loop"_s, target });
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForReadyRead(30'000));
+        QThread::msleep(QRandomGenerator::global()->bounded(200));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        // The last count the child said it had journalled.
+        int journalled = 0;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (line.startsWith("journalled "))
+                journalled = line.mid(11).toInt();
+
+        freshDocument();
+        MessageBoxScript::answer(platform::IDYES);
+        MessageBoxScript::answer(platform::IDYES);
+        OfferSaveBackups();
+        WriteBack();
+        const auto letters = [](QByteArrayView text) {
+            qsizetype n = 0;
+            while (n < text.size() && text[n] == 'x')
+                ++n;
+            return n;
+        };
+        const QByteArray now = readBytes(target);
+        const qsizetype inFile = letters(now);
+        if (now.mid(inFile) != old)
+            ++cut;
+        const qsizetype kept = blnChanged == kTrue ? letters(vntLines[0].toLatin1()) : inFile;
+        if (kept < journalled) {
+            ++lost;
+            qWarning("kill %d: %d letters journalled, %lld kept", kill, journalled, qint64(kept));
+        }
+        recoveryJournal::Remove();
+        for (const QString& name : QDir(state).entryList({ u"journal-*"_s, u"save-*"_s }, QDir::Files))
+            QFile::remove(state + u'/' + name);
+    }
+    qInfo("5 kills: typing lost %d times, file cut %d times", lost, cut);
+    QCOMPARE(lost, 0);
+    QCOMPARE(cut, 0);
+}
+
 // One short run of kills at random moments beside the walk: a save killed
 // anywhere leaves the whole old or the whole new file, never a mixture,
 // never an empty or a cut-short file.
@@ -938,8 +1010,27 @@ int typedSaveEndingAtStep(const QString& target, int n)
     return saveEndingAtStep(n);
 }
 
+// The child of the random kills: a letter typed at the start, journalled
+// (and said), then saved, over and over.
+int typedSaveLoop(const QString& target)
+{
+    int none = 0;
+    QCoreApplication app(none, nullptr);
+    SetFileName(target);
+    OpenFile();
+    for (int n = 1;; ++n) {
+        document.ReplaceInLine(0, QString(), u"x"_s, {}, { 0, 1, 1 }, true);
+        recoveryJournal::Flush();
+        std::printf("journalled %d\n", n);
+        std::fflush(stdout);
+        documentCommands::Save();
+    }
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--typed-save-loop") == 0)
+        return typedSaveLoop(QFile::decodeName(argv[2]));
     if (argc == 4 && std::strcmp(argv[1], "--typed-save") == 0)
         return typedSaveEndingAtStep(QFile::decodeName(argv[2]), std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--save-loop") == 0)
