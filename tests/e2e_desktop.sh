@@ -114,6 +114,16 @@ if [ -n "$DEB" ]; then
             | grep -q SYNOPSIS
     }
     check "the manual page renders with man -l, without warnings" man_renders
+    # Every hardening the build asks for shows in the binary.
+    hardened() {
+        local out
+        out="$(hardening-check "$E2E_TMP/unpacked/usr/bin/quillex" 2>&1)"
+        grep -q "^ *$1: yes" <<<"$out" || { e2e_log "$(grep "$1" <<<"$out")"; return 1; }
+    }
+    for feature in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
+                   'Read-only relocations' 'Immediate binding'; do
+        check "hardening-check: $feature yes" hardened "$feature"
+    done
     check "the packaged binary is stripped" bash -c "file -b '$E2E_TMP/unpacked/usr/bin/quillex' | grep -q ', stripped'"
     DBGSYM="$(ls "$PKG"/quillex-dbgsym_*.ddeb 2>/dev/null | head -n 1)"
     BUILD_ID="$(readelf -n "$E2E_TMP/unpacked/usr/bin/quillex" 2>/dev/null | sed -n 's/.*Build ID: *//p')"
