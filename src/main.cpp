@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     // question as closing; a Cancel keeps the session from ending where the
     // desktop allows it.
     QPointer<frmMain> strip(form);
-    platform::watchSessionEnd([strip] { return !strip || strip->close(); });
+    // A session manager restarts the program on the file it has open.
+    platform::watchSessionEnd([strip] { return !strip || strip->close(); }, [] { return mdlPublic::strFileName; });
 
     form->Form_Load();
     // The restored window mode has shown or hidden the strip; otherwise

@@ -5,6 +5,7 @@
 #include "menu/frmMenu.h"
 #include "platform/application.h"
 #include "platform/base/commandLine.h"
+#include "platform/base/commandOptions.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "platform/tray.h"
@@ -399,7 +400,6 @@ private Q_SLOTS:
         QTest::newRow("-style x.txt") << QStringList { u"-style"_s, u"x.txt"_s };
         QTest::newRow("-platform xcb") << QStringList { u"-platform"_s, u"xcb"_s };
         QTest::newRow("-widgetcount") << QStringList { u"-widgetcount"_s };
-        QTest::newRow("--session=x") << QStringList { u"--session=x"_s };
     }
 
     void argumentsLookingLikeQtOptions()
@@ -421,6 +421,92 @@ private Q_SLOTS:
         const QString root = QFileInfo(dir->path()).canonicalFilePath();
         QCOMPARE(out, root + u'/' + name + u"\nopened\nltr\n\n"_s);
         QVERIFY2(!child.readAllStandardError().contains("main() thread"), "Qt took another thread for its main one");
+    }
+
+    // The few options before the file's name; everything else is the name.
+    void commandLineOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out"); // %1: the folder of the files
+        QTest::addColumn<QString>("err"); // contained in standard error
+        const QString opened = u"%1/%2\nopened\nltr\n\n"_s;
+        const QString usage = platform::usageText();
+        QTest::newRow("--help") << QStringList { u"--help"_s } << 0 << usage << QString();
+        QTest::newRow("-h") << QStringList { u"-h"_s } << 0 << usage << QString();
+        QTest::newRow("--version") << QStringList { u"--version"_s } << 0 << u"quillex 0.1.0\n"_s << QString();
+        QTest::newRow("-- --help opens --help")
+            << QStringList { u"--"_s, u"--help"_s } << 0 << opened.arg(u"%1"_s, u"--help"_s) << QString();
+        QTest::newRow("-- -- x opens \"-- x\"")
+            << QStringList { u"--"_s, u"--"_s, u"x"_s } << 0 << opened.arg(u"%1"_s, u"-- x"_s) << QString();
+        QTest::newRow("an option after the name is part of it")
+            << QStringList { u"memo"_s, u"--help"_s } << 0 << opened.arg(u"%1"_s, u"memo --help"_s) << QString();
+        QTest::newRow("unknown --option") << QStringList { u"--bogus"_s, u"x"_s } << 2 << QString()
+                                          << u"unknown option --bogus\nTry \"quillex --help\""_s;
+        QTest::newRow("-session ID is the session's") << QStringList { u"-session"_s, u"10d2_77"_s, u"memo --help"_s }
+                                                      << 0 << opened.arg(u"%1"_s, u"memo --help"_s) << QString();
+        QTest::newRow("--session=ID") << QStringList { u"--session=10d2_77"_s, u"memo --help"_s } << 0
+                                      << opened.arg(u"%1"_s, u"memo --help"_s) << QString();
+        QTest::newRow("-session ID -name N, Qt's")
+            << QStringList { u"-session"_s, u"10d2_77"_s, u"-name"_s, u"Quillex"_s, u"memo --help"_s } << 0
+            << opened.arg(u"%1"_s, u"memo --help"_s) << QString();
+        QTest::newRow("-name alone is a name")
+            << QStringList { u"-name"_s, u"x"_s } << 0 << opened.arg(u"%1"_s, u"-name x"_s) << QString();
+        QTest::newRow("-session ID alone: untitled")
+            << QStringList { u"-session"_s, u"10d2_77"_s } << 0 << u"\n\nltr\n\n"_s << QString();
+        QTest::newRow("the restart command: session, --, path")
+            << QStringList { u"-session"_s, u"10d2_77"_s, u"--"_s, u"%1/-session x"_s } << 0
+            << opened.arg(u"%1"_s, u"-session x"_s) << QString();
+    }
+
+    void commandLineOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const QString root = QFileInfo(dir->path()).canonicalFilePath();
+        for (QString& a : arguments)
+            a.replace(u"%1"_s, root);
+        for (const QString& name : { u"--help"_s, u"-- x"_s, u"memo --help"_s, u"-session x"_s, u"-name x"_s })
+            file(name, "opened\r\n");
+        QProcess child;
+        child.setWorkingDirectory(dir->path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QUILLEX_AS_PROGRAM"_s, u"1"_s);
+        env.remove(u"PWD"_s);
+        env.remove(u"SESSION_MANAGER"_s);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), status);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QString(out).replace(u"%1"_s, root));
+        QVERIFY(QString::fromUtf8(child.readAllStandardError()).contains(err));
+        // No file was made of the session's arguments.
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files).filter(u"10d2"_s), QStringList {});
+    }
+
+    // The restart command a session manager keeps gives the file back,
+    // whatever its name, and the session beside it.
+    void restartCommandOpensTheFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("untitled") << QString();
+        QTest::newRow("plain") << u"/home/u/memo.txt"_s;
+        QTest::newRow("blanks") << u"/home/u/my  notes .txt"_s;
+        QTest::newRow("relative, like an option") << u"--help"_s;
+        QTest::newRow("like the session's") << u"-session 1_2"_s;
+    }
+
+    void restartCommandOpensTheFile()
+    {
+        QFETCH(QString, file);
+        const QStringList command = platform::restartCommand(u"/usr/bin/quillex"_s, u"10d2_77"_s, file);
+        QCOMPARE(command.first(), u"/usr/bin/quillex"_s);
+        const platform::CommandOptions options = platform::parseCommandOptions(command.mid(1));
+        QCOMPARE(options.action, platform::CommandOptions::Run);
+        QCOMPARE(options.file.join(u' '), file);
+        QCOMPARE(options.session, (QStringList { u"-session"_s, u"10d2_77"_s }));
     }
 
     void fileSavedLastOpensAtItsLine()
