@@ -259,6 +259,11 @@ bool canKeepOnTop()
     return xwaylandAbove;
 }
 
+bool knowsWindowPosition()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+}
+
 void setSkipTaskbar(QWidget* window)
 {
     // Qt marks a Qt::Tool window as a utility window, which most taskbars

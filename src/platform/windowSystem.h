@@ -28,6 +28,10 @@ bool isTopMost(const QWidget* window);
 // above state.
 bool canKeepOnTop();
 
+// Whether the window system tells a window where it is: a native Wayland
+// client is told nothing of its place (Qt reports 0, 0).
+bool knowsWindowPosition();
+
 // Asks the window manager to keep the window off the taskbar (where it can).
 void setSkipTaskbar(QWidget* window);
 

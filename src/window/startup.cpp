@@ -172,8 +172,12 @@ void frmMain::Form_Unload(Flag& Cancel)
     // One replace for all of them, so that two strips closed together never
     // mix one's width with the other's place.
     frmMenu* menu = frmMenu::instance();
-    QList<std::pair<QString, QString>> values { { u"Width"_s, numberReading::SingleText(Width()) },
-        { u"Top"_s, numberReading::SingleText(Top()) }, { u"Left"_s, numberReading::SingleText(Left()) } };
+    QList<std::pair<QString, QString>> values { { u"Width"_s, numberReading::SingleText(Width()) } };
+    // Where the window system keeps the place to itself (native Wayland),
+    // the place saved from a session that knew it stays.
+    if (platform::knowsWindowPosition())
+        values << std::pair { u"Top"_s, numberReading::SingleText(Top()) }
+               << std::pair { u"Left"_s, numberReading::SingleText(Left()) };
     addMarkedIndex(values, u"Window"_s, menu->mnuMenuWindowSub);
     addMarkedIndex(values, u"ForeColor"_s, menu->mnuMenuForeSub);
     addMarkedIndex(values, u"BackColor"_s, menu->mnuMenuBackSub);
