@@ -509,6 +509,39 @@ private Q_SLOTS:
         QCOMPARE(options.session, (QStringList { u"-session"_s, u"10d2_77"_s }));
     }
 
+    // A tray host that ends (a panel restart, a crash) must not strand a
+    // hidden strip: it comes back as 通常. Other modes stay as they are.
+    void trayGoingAwayShowsHiddenStrip_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QList<bool>>("trayChanges"); // present after each change
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QList<bool>>("marked");
+        using B = QList<bool>;
+        QTest::newRow("hidden, the tray goes") << 2 << B { false } << true << B { true, false, false };
+        QTest::newRow("hidden, the tray goes and comes back")
+            << 2 << B { false, true } << true << B { true, false, false };
+        QTest::newRow("hidden, a tray comes") << 2 << B { true } << false << B { false, false, true };
+        QTest::newRow("on top, the tray goes") << 1 << B { false } << true << B { false, true, false };
+    }
+
+    void trayGoingAwayShowsHiddenStrip()
+    {
+        QFETCH(int, window);
+        QFETCH(QList<bool>, trayChanges);
+        QFETCH(bool, visible);
+        QFETCH(QList<bool>, marked);
+        setting(u"Window"_s, QString::number(window));
+        load();
+        QCOMPARE(form->isVisible(), window != 2);
+        for (bool present : trayChanges) {
+            platform::TrayScript::setNotificationArea(present);
+            QCoreApplication::processEvents(); // the watchers hear of it queued
+        }
+        QCOMPARE(form->isVisible(), visible);
+        QCOMPARE(marks(frmMenu::instance()->mnuMenuWindowSub, 3), marked);
+    }
+
     void fileSavedLastOpensAtItsLine()
     {
         const QString path = file(u"last.txt"_s, "a\r\nb\r\nc\r\nd\r\n");

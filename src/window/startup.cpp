@@ -5,6 +5,7 @@
 #include "core/recoveryJournal.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
+#include "platform/notificationArea.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
@@ -146,6 +147,15 @@ void frmMain::Form_Load()
         menu->mnuMenuUpdown->setChecked(true);
         lblLine->setLeft(120);
     }
+
+    // A hidden strip whose tray goes (a panel restart, a crash) could not be
+    // brought back: it is shown as 通常. A tray that comes back takes the
+    // icon again by itself.
+    platform::watchNotificationArea(this, [this] {
+        frmMenu* menu = frmMenu::instance();
+        if (!platform::hasNotificationArea() && !isVisible() && menu->mnuMenuWindowSub[2]->isChecked())
+            menu->mnuMenuWindowSubClick(0);
+    });
 
     lblUD[0]->setTop(-45);
     lblUD[1]->setTop(75);
