@@ -84,6 +84,8 @@ private Q_SLOTS:
     void initTestCase();
     void readAndWriteBack_data();
     void readAndWriteBack();
+    void newCharactersInAsciiFile_data();
+    void newCharactersInAsciiFile();
     void readAcrossBufferEdges_data();
     void readAcrossBufferEdges();
     void reopenSharesUnchangedLines();
@@ -144,11 +146,12 @@ void tst_textFiles::readAndWriteBack_data()
         << "\x95\x5C\r\x82\xa0\n\x82\xa2\r\n"_ba << LineArray { u"表"_s, u"あ\nい"_s } << kCp932CrLf
         << "\x95\x5C\r\n\x82\xa0\n\x82\xa2\r\n"_ba;
 
-    // LF and no CR anywhere: each LF ends a line, and LF is written back.
-    QTest::newRow("LF-ended ASCII") << "a\nb\n"_ba << LineArray { u"a"_s, u"b"_s } << kCp932Lf << "a\nb\n"_ba;
-    QTest::newRow("only LF") << "\n"_ba << LineArray { QString() } << kCp932Lf << "\n"_ba;
+    // LF and no CR anywhere: each LF ends a line, and LF is written back;
+    // pure ASCII so ended is UTF-8.
+    QTest::newRow("LF-ended ASCII") << "a\nb\n"_ba << LineArray { u"a"_s, u"b"_s } << kUtf8Lf << "a\nb\n"_ba;
+    QTest::newRow("only LF") << "\n"_ba << LineArray { QString() } << kUtf8Lf << "\n"_ba;
     QTest::newRow("LF-ended, empty lines, no final line end")
-        << "\n\nx"_ba << LineArray { QString(), QString(), u"x"_s } << kCp932Lf << "\n\nx\n"_ba;
+        << "\n\nx"_ba << LineArray { QString(), QString(), u"x"_s } << kUtf8Lf << "\n\nx\n"_ba;
     QTest::newRow("LF-ended CP932") << "\x95\x5C\x8e\xa6\n\xb1\x82\n"_ba
                                     << LineArray { u"表示"_s, u"ｱ"_s + QChar(0xDC82) } << kCp932Lf
                                     << "\x95\x5C\x8e\xa6\n\xb1\x82\n"_ba;
@@ -234,6 +237,36 @@ void tst_textFiles::readAndWriteBack()
         QVERIFY(WriteLines(out, got).ok);
         QCOMPARE(readBytes(out), written);
     }
+}
+
+// An ASCII file tells nothing of its encoding: Japanese typed into an
+// LF-ended one (a Unix tool's) is saved as UTF-8, into a CR LF one as CP932.
+void tst_textFiles::newCharactersInAsciiFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("LF: UTF-8") << "# Title\n\nSome ascii text.\n"_ba
+                               << "# Title\n\nSome ascii text.\n日本語\n"_ba;
+    QTest::newRow("CR LF: CP932") << "# Title\r\n\r\nSome ascii text.\r\n"_ba
+                                  << "# Title\r\n\r\nSome ascii text.\r\n\x93\xfa\x96\x7b\x8c\xea\r\n"_ba;
+    QTest::newRow("no line end: CP932") << "abc"_ba
+                                        << "abc\r\n\x93\xfa\x96\x7b\x8c\xea\r\n"_ba;
+    QTest::newRow("empty: CP932") << QByteArray() << "\r\n\x93\xfa\x96\x7b\x8c\xea\r\n"_ba;
+}
+
+void tst_textFiles::newCharactersInAsciiFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, written);
+    const QString file = path(u"ascii.txt"_s);
+    QVERIFY(writeBytes(file, bytes));
+    LineArray lines;
+    TextForm form;
+    QVERIFY(ReadLines(file, lines, &form).ok);
+    QList<QString> all = lines.list();
+    all.append(u"日本語"_s);
+    QVERIFY(WriteLines(file, LineArray(all), form).ok);
+    QCOMPARE(readBytes(file), written);
 }
 
 // The file is read through a buffer of a few MB: with one of a few bytes,
