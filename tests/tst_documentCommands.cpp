@@ -371,7 +371,8 @@ void tst_documentCommands::typedWordInTheFilesForm_data()
                                << "日本語一行目\n二行目\n"_ba;
     QTest::newRow("UTF-8 with its mark, CR LF") << "\xEF\xBB\xBF一\r\n"_ba
                                                 << "\xEF\xBB\xBF日本語一\r\n"_ba;
-    QTest::newRow("ASCII with LF is UTF-8") << "abc\n"_ba << "日本語abc\n"_ba;
+    QTest::newRow("ASCII with LF is UTF-8") << "abc\n"_ba
+                                            << "日本語abc\n"_ba;
     QTest::newRow("ASCII with CR LF is CP932") << "abc\r\n"_ba
                                                << "\x93\xFA\x96\x7B\x8C\xEA"
                                                   "abc\r\n"_ba;

@@ -290,6 +290,13 @@ void tst_menu::properties()
     menu()->mnuMenu_Click();
     menu()->mnuMenuFilename->trigger();
     QCOMPARE(ShellScript::propertiesDetails().last(), u"文字コード: UTF-8 (BOM付き) / 改行: LF"_s);
+    // An ASCII file with LF takes UTF-8 for new characters, and says so.
+    QVERIFY(writeBytes(path(u"a.txt"_s), "# Title\n\nSome ascii text.\n"));
+    SetFileName(path(u"a.txt"_s));
+    OpenFile();
+    menu()->mnuMenu_Click();
+    menu()->mnuMenuFilename->trigger();
+    QCOMPARE(ShellScript::propertiesDetails().last(), u"文字コード: UTF-8 / 改行: LF"_s);
 }
 
 void tst_menu::editorCommandLine_data()
