@@ -37,6 +37,10 @@ int main(int argc, char** argv)
     }
     app.setWindowIcon(icon);
 
+    // A file that a running strip has open is shown there.
+    if (frmMain::ShownByRunningStrip())
+        return 0;
+
     auto* form = new frmMain;
     // A closing that Unload allows deletes the form, and that ends the program.
     form->setAttribute(Qt::WA_DeleteOnClose);

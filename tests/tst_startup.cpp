@@ -8,6 +8,7 @@
 #include "platform/base/commandOptions.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
+#include "platform/otherStrips.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -26,7 +28,9 @@
 
 #include <future>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -540,6 +544,91 @@ private Q_SLOTS:
         }
         QCOMPARE(form->isVisible(), visible);
         QCOMPARE(marks(frmMenu::instance()->mnuMenuWindowSub, 3), marked);
+    }
+
+    // The strips meet only in a folder nobody else can put a socket in;
+    // when unsure, the program starts on its own.
+    void stripFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("runtime folder 0700") << u"mode 700"_s << true;
+        QTest::newRow("runtime folder 0755") << u"mode 755"_s << true;
+        QTest::newRow("runtime folder writable by the group") << u"mode 770"_s << false;
+        QTest::newRow("runtime folder writable by all") << u"mode 777"_s << false;
+        QTest::newRow("runtime folder a link") << u"link"_s << false;
+        QTest::newRow("no runtime folder") << u"missing"_s << false;
+        QTest::newRow("XDG_RUNTIME_DIR relative") << u"relative"_s << false;
+        QTest::newRow("our folder readable by others") << u"quillex 755"_s << false;
+        QTest::newRow("our folder a link") << u"quillex link"_s << false;
+        QTest::newRow("runtime folder of another user") << u"chown"_s << false;
+    }
+
+    void stripFolderIsTheUsersOwn()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, used);
+        const QString real = dir->filePath(u"run"_s);
+        QString runtime = real;
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0700) == 0);
+        if (setup.startsWith(u"mode "_s)) {
+            QVERIFY(::chmod(QFile::encodeName(real).constData(), mode_t(setup.mid(5).toUInt(nullptr, 8))) == 0);
+        } else if (setup == u"link"_s) {
+            runtime = dir->filePath(u"runlink"_s);
+            QVERIFY(QFile::link(real, runtime));
+        } else if (setup == u"missing"_s) {
+            runtime = dir->filePath(u"gone"_s);
+        } else if (setup == u"relative"_s) {
+            runtime = u"run"_s;
+        } else if (setup == u"quillex 755"_s) {
+            QVERIFY(QDir().mkdir(real + u"/quillex"_s));
+            QVERIFY(::chmod(QFile::encodeName(real + u"/quillex"_s).constData(), 0755) == 0);
+        } else if (setup == u"quillex link"_s) {
+            QVERIFY(QDir().mkpath(dir->filePath(u"elsewhere"_s)));
+            QVERIFY(QFile::link(dir->filePath(u"elsewhere"_s), real + u"/quillex"_s));
+        } else if (setup == u"chown"_s) {
+            if (::geteuid() != 0)
+                QSKIP("needs root to give a folder to another user");
+            QVERIFY(::chown(QFile::encodeName(real).constData(), 65534, 65534) == 0);
+        }
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const QString folder = platform::stripFolder();
+        const platform::OtherStrips others = platform::meetOtherStrips(QString());
+        const bool listening
+            = QFileInfo::exists(real + u"/quillex/strip-"_s + QString::number(QCoreApplication::applicationPid()));
+        platform::leaveOtherStrips();
+        qputenv("XDG_RUNTIME_DIR", old);
+        QCOMPARE(folder.isEmpty(), !used);
+        QCOMPARE(listening, used);
+        QVERIFY(!others.shownThere);
+        struct stat st { };
+        if (used)
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st) == 0 ? st.st_mode & 07777 : 0u, 0700u);
+    }
+
+    // A socket in the folder that is not the user's is never asked.
+    void otherUsersSocketIsPassedOver()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a socket to another user");
+        const QString real = dir->filePath(u"run"_s);
+        QVERIFY(QDir().mkpath(real + u"/quillex"_s));
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(real + u"/quillex"_s).constData(), 0700) == 0);
+        QLocalServer foreign;
+        QVERIFY(foreign.listen(real + u"/quillex/strip-1"_s));
+        QVERIFY(::chown(QFile::encodeName(real + u"/quillex/strip-1"_s).constData(), 65534, 65534) == 0);
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(real));
+        const platform::OtherStrips others = platform::meetOtherStrips(u"/tmp/x.txt"_s);
+        platform::leaveOtherStrips();
+        qputenv("XDG_RUNTIME_DIR", old);
+        bool timedOut = false;
+        QVERIFY(!foreign.waitForNewConnection(0, &timedOut));
+        QVERIFY(!others.shownThere);
+        QVERIFY(others.places.isEmpty());
     }
 
     void fileSavedLastOpensAtItsLine()

@@ -6,6 +6,7 @@
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
 #include "platform/notificationArea.h"
+#include "platform/otherStrips.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
@@ -13,8 +14,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -70,7 +73,32 @@ QString commandLine()
     return command;
 }
 
+// The places of the strips that were running at the start, in twips.
+QList<QPointF> g_otherPlaces;
+
+// Whether path names the document's file (by its path, or as the same file
+// reached through links).
+bool isDocument(const QString& path)
+{
+    const QString& open = mdlPublic::strFileName;
+    if (open.isEmpty() || path.isEmpty())
+        return false;
+    if (open == path)
+        return true;
+    const QString canonical = QFileInfo(open).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(path).canonicalFilePath();
+}
+
 } // namespace
+
+bool frmMain::ShownByRunningStrip()
+{
+    const QString command = commandLine();
+    const bool named = !command.isEmpty() && mdlPublic::NameKeepsItsBytes(command);
+    const platform::OtherStrips others = platform::meetOtherStrips(named ? platform::absolutePath(command) : QString());
+    g_otherPlaces = others.places;
+    return others.shownThere;
+}
 
 void frmMain::ReadCommandLineFileAhead()
 {
@@ -130,6 +158,14 @@ void frmMain::Form_Load()
     // nobody can see or reach it; so would a screen that goes while running.
     KeepOnScreen();
     platform::watchScreens(this, [this] { KeepOnScreen(); });
+    // Never exactly over another strip (two strips on two files would look
+    // like one): a row lower until no other stands there.
+    if (platform::knowsWindowPosition()) {
+        const auto taken = [this](const QPointF& p) { return qAbs(p.x() - Left()) < 7.5 && qAbs(p.y() - Top()) < 7.5; };
+        for (qsizetype i = 0;
+             i < g_otherPlaces.size() && std::any_of(g_otherPlaces.begin(), g_otherPlaces.end(), taken); ++i)
+            setTop(Top() + 195);
+    }
 
     frmMenu* menu = frmMenu::instance();
     qint16 window = numberReading::LenientInt16(mdlFunction::GetIni(path, kSection, u"Window"_s, u"0"_s)).value_or(0);
@@ -156,6 +192,18 @@ void frmMain::Form_Load()
         if (!platform::hasNotificationArea() && !isVisible() && menu->mnuMenuWindowSub[2]->isChecked())
             menu->mnuMenuWindowSubClick(0);
     });
+
+    // A later start on the document's file shows this strip instead of a
+    // second one on the same file.
+    platform::answerOtherStrips(this,
+        { isDocument,
+            [this] {
+                frmMenu* menu = frmMenu::instance();
+                if (!isVisible() || menu->mnuMenuWindowSub[2]->isChecked())
+                    menu->mnuMenuWindowSubClick(0);
+                platform::bringForward(this);
+            },
+            [this] { return QPointF(Left(), Top()); } });
 
     lblUD[0]->setTop(-45);
     lblUD[1]->setTop(75);
@@ -193,6 +241,7 @@ void frmMain::Form_Unload(Flag& Cancel)
     addMarkedIndex(values, u"BackColor"_s, menu->mnuMenuBackSub);
     values.append({ u"UDKey"_s, menu->mnuMenuUpdown->isChecked() ? u"1"_s : u"0"_s });
     mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), kSection, values);
+    platform::leaveOtherStrips();
 
     // Exit runs inside the menu's own click, and the menu must outlive it:
     // inside an event loop frmMenu goes once the handlers have returned.
