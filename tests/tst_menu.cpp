@@ -283,20 +283,20 @@ void tst_menu::properties()
     QCOMPARE(ShellScript::propertiesShown(), QStringList { path(u"a b.txt"_s) });
     QCOMPARE(ShellScript::propertiesDetails(), QStringList { u"文字コード: Shift_JIS (CP932) / 改行: CR LF"_s });
 
-    // The form the document's file was read in.
-    QVERIFY(writeBytes(path(u"u.txt"_s), "\xEF\xBB\xBF表\n"));
-    SetFileName(path(u"u.txt"_s));
-    OpenFile();
-    menu()->mnuMenu_Click();
-    menu()->mnuMenuFilename->trigger();
-    QCOMPARE(ShellScript::propertiesDetails().last(), u"文字コード: UTF-8 (BOM付き) / 改行: LF"_s);
-    // An ASCII file with LF takes UTF-8 for new characters, and says so.
-    QVERIFY(writeBytes(path(u"a.txt"_s), "# Title\n\nSome ascii text.\n"));
-    SetFileName(path(u"a.txt"_s));
-    OpenFile();
-    menu()->mnuMenu_Click();
-    menu()->mnuMenuFilename->trigger();
-    QCOMPARE(ShellScript::propertiesDetails().last(), u"文字コード: UTF-8 / 改行: LF"_s);
+    // The form the document's file was read in; an ASCII file with LF takes
+    // UTF-8 for new characters, and says so.
+    const std::pair<QByteArray, QString> forms[] = {
+        { "\xEF\xBB\xBF表\n", u"文字コード: UTF-8 (BOM付き) / 改行: LF"_s },
+        { "# Title\n\nSome ascii text.\n", u"文字コード: UTF-8 / 改行: LF"_s },
+    };
+    for (const auto& [bytes, details] : forms) {
+        QVERIFY(writeBytes(path(u"u.txt"_s), bytes));
+        SetFileName(path(u"u.txt"_s));
+        OpenFile();
+        menu()->mnuMenu_Click();
+        menu()->mnuMenuFilename->trigger();
+        QCOMPARE(ShellScript::propertiesDetails().last(), details);
+    }
 }
 
 void tst_menu::editorCommandLine_data()

@@ -55,6 +55,18 @@ class tst_startup : public QObject {
         platform::setCommandForTests(command);
         form->Form_Load();
     }
+    // The program's start played in a child (see main), in the folder of the
+    // files, with no session manager to meet.
+    void runAsProgram(QProcess& child, const QStringList& arguments) const
+    {
+        child.setWorkingDirectory(dir->path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QUILLEX_AS_PROGRAM"_s, u"1"_s);
+        env.remove(u"PWD"_s);
+        env.remove(u"SESSION_MANAGER"_s);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+    }
     QList<bool> marks(QAction* const* items, int n) const
     {
         QList<bool> m;
@@ -413,12 +425,7 @@ private Q_SLOTS:
         file(name, "opened\r\n");
         file(u"x.txt"_s, "QWidget { color: red; }");
         QProcess child;
-        child.setWorkingDirectory(dir->path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QUILLEX_AS_PROGRAM"_s, u"1"_s);
-        env.remove(u"PWD"_s);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), arguments);
+        runAsProgram(child, arguments);
         QVERIFY(child.waitForFinished(60000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         QCOMPARE(child.exitCode(), 0);
@@ -475,13 +482,7 @@ private Q_SLOTS:
         for (const QString& name : { u"--help"_s, u"-- x"_s, u"memo --help"_s, u"-session x"_s, u"-name x"_s })
             file(name, "opened\r\n");
         QProcess child;
-        child.setWorkingDirectory(dir->path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QUILLEX_AS_PROGRAM"_s, u"1"_s);
-        env.remove(u"PWD"_s);
-        env.remove(u"SESSION_MANAGER"_s);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), arguments);
+        runAsProgram(child, arguments);
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), status);
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QString(out).replace(u"%1"_s, root));

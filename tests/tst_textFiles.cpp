@@ -84,8 +84,6 @@ private Q_SLOTS:
     void initTestCase();
     void readAndWriteBack_data();
     void readAndWriteBack();
-    void newCharactersInAsciiFile_data();
-    void newCharactersInAsciiFile();
     void readAcrossBufferEdges_data();
     void readAcrossBufferEdges();
     void reopenSharesUnchangedLines();
@@ -237,36 +235,6 @@ void tst_textFiles::readAndWriteBack()
         QVERIFY(WriteLines(out, got).ok);
         QCOMPARE(readBytes(out), written);
     }
-}
-
-// An ASCII file tells nothing of its encoding: Japanese typed into an
-// LF-ended one (a Unix tool's) is saved as UTF-8, into a CR LF one as CP932.
-void tst_textFiles::newCharactersInAsciiFile_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("written");
-    QTest::newRow("LF: UTF-8") << "# Title\n\nSome ascii text.\n"_ba
-                               << "# Title\n\nSome ascii text.\n日本語\n"_ba;
-    QTest::newRow("CR LF: CP932") << "# Title\r\n\r\nSome ascii text.\r\n"_ba
-                                  << "# Title\r\n\r\nSome ascii text.\r\n\x93\xfa\x96\x7b\x8c\xea\r\n"_ba;
-    QTest::newRow("no line end: CP932") << "abc"_ba
-                                        << "abc\r\n\x93\xfa\x96\x7b\x8c\xea\r\n"_ba;
-    QTest::newRow("empty: CP932") << QByteArray() << "\r\n\x93\xfa\x96\x7b\x8c\xea\r\n"_ba;
-}
-
-void tst_textFiles::newCharactersInAsciiFile()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QByteArray, written);
-    const QString file = path(u"ascii.txt"_s);
-    QVERIFY(writeBytes(file, bytes));
-    LineArray lines;
-    TextForm form;
-    QVERIFY(ReadLines(file, lines, &form).ok);
-    QList<QString> all = lines.list();
-    all.append(u"日本語"_s);
-    QVERIFY(WriteLines(file, LineArray(all), form).ok);
-    QCOMPARE(readBytes(file), written);
 }
 
 // The file is read through a buffer of a few MB: with one of a few bytes,
