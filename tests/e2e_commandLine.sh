@@ -84,6 +84,7 @@ stop_pid "$QUILLEX_PID"
 
 # --- a session manager's save and restart ------------------------------------
 echo "==> logged out with a file open, restarted by the session manager"
+COMMAND=()
 SM="$E2E_TMP/fake_session_manager"
 if cc -std=c11 -O1 -o "$SM" "$HERE/e2e/fake_session_manager.c" -lSM -lICE 2>"$E2E_TMP/cc.log"; then
     pass "the session manager builds (libsm-dev)"
@@ -95,19 +96,22 @@ spawn SM_PID bash -c "exec '$SM' '$RESTART' >'$E2E_TMP/sm.address'"
 wait_until 10 test -s "$E2E_TMP/sm.address" || { fail "the session manager listens"; e2e_finish; }
 DOC="$FILES/-my notes.txt"
 printf 'notes\r\n' >"$DOC"
-saved_restart() { grep -qx '\.' "$RESTART" 2>/dev/null; }
+saves_done() { [ "$(grep -cx '\.' "$RESTART" 2>/dev/null)" = "$1" ]; }
 spawn QUILLEX_PID env SESSION_MANAGER="$(head -n 1 "$E2E_TMP/sm.address")" "$QUILLEX" "$DOC"
 if wait_until 15 strip_viewable; then
-    check "the program saves itself for the session manager" wait_until 10 saved_restart
-    # The last restart command set before the save was done.
-    mapfile -t COMMAND < <(awk '/^-$/ {n = 0; delete a; next} /^\.$/ {exit} {a[n++] = $0} END {for (i = 0; i < n; i++) print a[i]}' "$RESTART")
+    check "the program saves itself for the session manager at its start" wait_until 10 saves_done 1
+    kill -USR1 "$SM_PID"                       # the user logs out
+    check "... and at the logout" wait_until 10 saves_done 2
+    check "the logout ends the program (nothing to save)" quillex_wait_exit 10
+    check "... with status 0" ended_cleanly
+    # The restart command set before the last save was done.
+    mapfile -t COMMAND < <(awk '/^-$/ {n = 0; next} /^\./ {m = n; for (i = 0; i < n; i++) b[i] = a[i]; next}
+                                {a[n++] = $0} END {for (i = 0; i < m; i++) print b[i]}' "$RESTART")
     e2e_log "restart command: ${COMMAND[*]}"
     check "the restart command starts the program" test "${COMMAND[0]:-}" = "$QUILLEX"
     check "... in its session" test "${COMMAND[1]:-}" = "-session" -a -n "${COMMAND[2]:-}"
     check "... on the open file, after --" test "${COMMAND[3]:-}" = "--" -a "${COMMAND[4]:-}" = "$DOC"
     check "... and nothing else" test "${#COMMAND[@]}" = 5
-    focus_strip && keys alt+F4
-    check "Alt+F4 ends the program" quillex_wait_exit 5
 else
     fail "the strip shows"
 fi

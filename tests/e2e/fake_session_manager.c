@@ -1,19 +1,33 @@
 /* A session manager for the end-to-end scripts, on libSM: it takes clients,
  * asks each to save itself once it has registered, and writes the
  * RestartCommand each one sets to OUTPUT, one argument a line, then "." once
- * the client is done saving. The first line on standard output is the
- * SESSION_MANAGER value for the clients. Runs until it is ended.
+ * the client is done saving. SIGUSR1 asks every client for the save of a
+ * logout (both kinds of data, shutdown, any interaction). The first line on
+ * standard output is the SESSION_MANAGER value for the clients. Runs until
+ * it is ended.
  * Usage: fake_session_manager OUTPUT */
+#define _POSIX_C_SOURCE 200809L
+
 #include <X11/ICE/ICElib.h>
 #include <X11/ICE/ICEutil.h>
 #include <X11/SM/SMlib.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 static FILE* out;
+static volatile sig_atomic_t logout;
+static SmsConn clients[16];
+static int nclients;
+
+static void onUsr1(int sig)
+{
+    (void)sig;
+    logout = 1;
+}
 static IceConn conns[16];
 static int nconns;
 
@@ -28,6 +42,8 @@ static Status registerClient(SmsConn conn, SmPointer data, char* previousId)
     (void)data;
     char* id = previousId ? previousId : SmsGenerateClientID(conn);
     SmsRegisterClientReply(conn, id);
+    if (nclients < 16)
+        clients[nclients++] = conn;
     /* A new client saves itself once at its start, so the manager knows
      * how to restart it. */
     SmsSaveYourself(conn, SmSaveLocal, False, SmInteractStyleNone, False);
@@ -91,6 +107,10 @@ static void closeConnection(SmsConn conn, SmPointer data, int count, char** reas
     (void)data;
     IceConn ice = SmsGetIceConnection(conn);
     SmFreeReasons(count, reasons);
+    for (int i = 0; i < nclients; ++i) {
+        if (clients[i] == conn)
+            clients[i] = clients[--nclients];
+    }
     SmsCleanUp(conn);
     IceSetShutdownNegotiation(ice, False);
     IceCloseConnection(ice);
@@ -142,6 +162,10 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onUsr1;
+    sigaction(SIGUSR1, &sa, NULL);
     out = fopen(argv[1], "w");
     if (!out)
         return 1;
@@ -168,7 +192,15 @@ int main(int argc, char** argv)
             fds[n++] = (struct pollfd) { IceGetListenConnectionNumber(listeners[i]), POLLIN, 0 };
         for (int i = 0; i < nconns; ++i)
             fds[n++] = (struct pollfd) { IceConnectionNumber(conns[i]), POLLIN, 0 };
-        if (poll(fds, (nfds_t)n, -1) < 0)
+        const int ready = poll(fds, (nfds_t)n, -1);
+        if (logout) {
+            logout = 0;
+            for (int i = 0; i < nclients; ++i)
+                SmsSaveYourself(clients[i], SmSaveBoth, True, SmInteractStyleAny, False);
+            for (int i = 0; i < nconns; ++i)
+                IceFlush(conns[i]);
+        }
+        if (ready < 0)
             continue;
         for (int i = 0; i < count; ++i) {
             if (!(fds[i].revents & POLLIN))
