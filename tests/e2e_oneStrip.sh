@@ -18,7 +18,7 @@ start_in() {
 }
 # as PID COMMAND...: the lib's strip helpers, for the program PID.
 as() { local QUILLEX_PID="$1"; shift; "$@"; }
-setting_is() { tr -d '\r' <"$XDG_CONFIG_HOME/Quillex.ini" | grep -qx "$1=$2"; }
+setting_is() { tr -d "\r" <"$XDG_CONFIG_HOME/Quillex.ini" | grep -qx "$1=$2" || { e2e_log "$(tr "\n" " " <"$XDG_CONFIG_HOME/Quillex.ini")"; return 1; }; }
 focus_on_strip_of() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(as "$1" strip_window)" ]; }
 ended() { ! alive "$1"; }
 strip_count() {
