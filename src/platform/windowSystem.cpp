@@ -157,8 +157,8 @@ const XcbCalls& xcbCalls()
         resolve(library, "xcb_translate_coordinates_reply", c.translate_coordinates_reply);
         c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush && c.get_setup
             && c.setup_roots_iterator && c.query_extension && c.query_extension_reply && c.get_property
-            && c.get_property_reply && c.get_property_value && c.get_property_value_length
-            && c.translate_coordinates && c.translate_coordinates_reply;
+            && c.get_property_reply && c.get_property_value && c.get_property_value_length && c.translate_coordinates
+            && c.translate_coordinates_reply;
         return c;
     }();
     return calls;
@@ -268,7 +268,8 @@ bool canKeepOnTop()
 std::optional<QPoint> placeOnScreen(const QWidget* window)
 {
     xcb_connection_t* c = xcbConnection();
-    if (!c || !window || !window->isVisible() || !window->windowHandle() || !window->testAttribute(Qt::WA_WState_Created))
+    if (!c || !window || !window->isVisible() || !window->windowHandle()
+        || !window->testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
     const XcbCalls& x = xcbCalls();
     const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;

@@ -5,6 +5,7 @@
 #include "menu/frmMenu.h"
 #include "platform/application.h"
 #include "platform/twips.h"
+#include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
 
 #include <QApplication>
