@@ -5,12 +5,15 @@ include(GNUInstallDirs)
 install(TARGETS quillex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/quillex.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# What software centres list (AppStream).
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/io.github.quillex.quillex.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The program's icon in the hicolor theme under the one name "quillex". OPTIONAL
 # is looked at when installing, so icons drawn after the configure step count;
 # the packaging test says which one is missing.
 set(_quillex_icons ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons)
-foreach(size IN ITEMS 16 32 48)
+foreach(size IN ITEMS 16 32 48 64 128 256)
     install(FILES ${_quillex_icons}/quillex-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME quillex.png OPTIONAL)

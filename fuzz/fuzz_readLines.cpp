@@ -26,7 +26,9 @@ TextEncoding expectedEncoding(const QByteArray& bytes)
     bool high = false;
     for (char c : bytes)
         high = high || (unsigned char)c >= 0x80;
-    return high && QByteArrayView(bytes).isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Cp932;
+    if (!high) // ASCII: UTF-8 when LF-ended (no CR, an LF)
+        return !bytes.contains('\r') && bytes.contains('\n') ? TextEncoding::Utf8 : TextEncoding::Cp932;
+    return QByteArrayView(bytes).isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Cp932;
 }
 
 // The file's units after its mark: bytes, or UTF-16 units in its byte order.

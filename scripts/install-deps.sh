@@ -25,6 +25,7 @@ TEST_PACKAGES=(
   dbus-daemon
   qt6-wayland weston xwayland lintian debootstrap
   linux-perf valgrind
+  appstream devscripts libsm-dev
 )
 
 case "$SET" in

@@ -37,6 +37,10 @@ int main(int argc, char** argv)
     }
     app.setWindowIcon(icon);
 
+    // A file that a running strip has open is shown there.
+    if (frmMain::ShownByRunningStrip())
+        return 0;
+
     auto* form = new frmMain;
     // A closing that Unload allows deletes the form, and that ends the program.
     form->setAttribute(Qt::WA_DeleteOnClose);
@@ -45,7 +49,8 @@ int main(int argc, char** argv)
     // question as closing; a Cancel keeps the session from ending where the
     // desktop allows it.
     QPointer<frmMain> strip(form);
-    platform::watchSessionEnd([strip] { return !strip || strip->close(); });
+    // A session manager restarts the program on the file it has open.
+    platform::watchSessionEnd([strip] { return !strip || strip->close(); }, [] { return mdlPublic::strFileName; });
 
     form->Form_Load();
     // The restored window mode has shown or hidden the strip; otherwise

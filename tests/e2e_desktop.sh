@@ -37,11 +37,26 @@ check "the desktop entry is usr/share/applications/quillex.desktop" \
 check "the installed desktop entry is valid" desktop-file-validate "$DEST/usr/share/applications/quillex.desktop"
 # png_is FILE SIZE: a PNG of SIZE x SIZE pixels.
 png_is() { [ "$(identify -format '%m %wx%h' "$1" 2>/dev/null)" = "PNG ${2}x${2}" ]; }
-for size in 16 32 48; do
+for size in 16 32 48 64 128 256; do
     check "the ${size}x${size} icon is in the hicolor theme" png_is "$DEST/$ICONS/${size}x${size}/apps/quillex.png" "$size"
 done
 svg_ok() { [ -f "$1" ] && [ "$(file -b --mime-type "$1")" = image/svg+xml ]; }
 check "the scalable icon is in the hicolor theme" svg_ok "$DEST/$ICONS/scalable/apps/quillex.svg"
+METAINFO=usr/share/metainfo/io.github.quillex.quillex.metainfo.xml
+check "the AppStream metadata is /$METAINFO" test -f "$DEST/$METAINFO"
+appstream_clean() {
+    local out
+    out="$(appstreamcli validate --no-net --pedantic "$1" 2>&1)" || { e2e_log "$out"; return 1; }
+    # No pedantic note either.
+    ! grep -qE '^[EWIP]:' <<<"$out" || { e2e_log "$out"; return 1; }
+}
+check "appstreamcli validate --no-net finds nothing in it" appstream_clean "$DEST/$METAINFO"
+metainfo_has() { grep -qE "$1" "$DEST/$METAINFO"; }
+check "the metadata names the desktop entry" metainfo_has '<launchable type="desktop-id">quillex.desktop</launchable>'
+check "the metadata has a screenshot" metainfo_has '<screenshot type="default">'
+check "the metadata has a content rating" metainfo_has '<content_rating type="oars-1\.1"'
+check "the metadata has a release of this version" \
+    metainfo_has "<release version=\"$(sed -n '1s/.*(\(.*\)).*/\1/p' "$ROOT/resources/debian/changelog")\""
 check "every library of the installed binary resolves" \
     bash -c "ldd '$DEST/usr/bin/quillex' >/dev/null && ! ldd '$DEST/usr/bin/quillex' | grep -q 'not found'"
 
@@ -76,7 +91,9 @@ if [ -n "$DEB" ]; then
     dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./||' >"$E2E_TMP/contents"
     for f in usr/bin/quillex usr/share/applications/quillex.desktop \
              $ICONS/16x16/apps/quillex.png $ICONS/32x32/apps/quillex.png \
-             $ICONS/48x48/apps/quillex.png $ICONS/scalable/apps/quillex.svg \
+             $ICONS/48x48/apps/quillex.png $ICONS/64x64/apps/quillex.png \
+             $ICONS/128x128/apps/quillex.png $ICONS/256x256/apps/quillex.png \
+             $ICONS/scalable/apps/quillex.svg $METAINFO \
              usr/share/doc/quillex/copyright usr/share/doc/quillex/changelog.gz \
              usr/share/man/man1/quillex.1.gz; do
         check "the package holds /$f" grep -qxF "$f" "$E2E_TMP/contents"
@@ -97,6 +114,16 @@ if [ -n "$DEB" ]; then
             | grep -q SYNOPSIS
     }
     check "the manual page renders with man -l, without warnings" man_renders
+    # Every hardening the build asks for shows in the binary.
+    hardened() {
+        local out
+        out="$(hardening-check "$E2E_TMP/unpacked/usr/bin/quillex" 2>&1)"
+        grep -q "^ *$1: yes" <<<"$out" || { e2e_log "$(grep "$1" <<<"$out")"; return 1; }
+    }
+    for feature in 'Position Independent Executable' 'Stack protected' 'Fortify Source functions' \
+                   'Read-only relocations' 'Immediate binding'; do
+        check "hardening-check: $feature yes" hardened "$feature"
+    done
     check "the packaged binary is stripped" bash -c "file -b '$E2E_TMP/unpacked/usr/bin/quillex' | grep -q ', stripped'"
     DBGSYM="$(ls "$PKG"/quillex-dbgsym_*.ddeb 2>/dev/null | head -n 1)"
     BUILD_ID="$(readelf -n "$E2E_TMP/unpacked/usr/bin/quillex" 2>/dev/null | sed -n 's/.*Build ID: *//p')"

@@ -47,7 +47,8 @@ FAKE_EDITOR="$BIN/mousepad"
 EDITOR_LOG="$E2E_TMP/editor.log"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\nsleep 1\n' "$EDITOR_LOG" >"$FAKE_EDITOR"
 chmod +x "$FAKE_EDITOR"
-export PATH="$BIN:$PATH"
+# The stand-in runs whatever editors the machine has.
+export QUILLEX_TEXT_EDITOR="$FAKE_EDITOR"
 
 # saves_typed WHAT KEY TEXT BEFORE: KEY and Ctrl+S, typed wherever the focus
 # is now, save the file (changed since BEFORE) as TEXT with CR LF.
@@ -132,6 +133,8 @@ if quillex_start "$DOC"; then
     check "the editor has ended" wait_until 5 editor_ended
     settle 0.5
     saves_typed "keys after the text editor ended reach the strip" E WPEabc "$before"
+    check "the editor was told the file's encoding and its path" \
+        test "$(cat "$EDITOR_LOG")" = "--encoding=SHIFT_JIS"$'\n'"$DOC"
 
     # --- the go-to-line dialog: centred, never left minimised, found from the tray
     echo "==> the go-to-line dialog"
@@ -172,6 +175,26 @@ if quillex_start "$DOC"; then
 else
     fail "the strip shows"
     stop_pid "$QUILLEX_PID"
+fi
+
+# --- an editor reached through an alternatives link --------------------------
+# Debian's gnome-text-editor may be a link to gedit, which takes the encoding.
+echo "==> ﾒﾓ帳で開く through gnome-text-editor, an alternatives link to gedit"
+ALT="$E2E_TMP/alt"
+mkdir -p "$ALT/bin" "$ALT/etc" "$ALT/real"
+cp "$FAKE_EDITOR" "$ALT/real/gedit"
+ln -s "$ALT/real/gedit" "$ALT/etc/gnome-text-editor"
+ln -s "$ALT/etc/gnome-text-editor" "$ALT/bin/gnome-text-editor"
+rm -f "$EDITOR_LOG"
+spawn QUILLEX_PID env -u QUILLEX_TEXT_EDITOR PATH="$ALT/bin" "$QUILLEX" "$DOC"
+if wait_until 15 strip_viewable; then
+    menu_from_line Up Up Up Up Up Up Up Up Up Return             # ﾒﾓ帳で開く
+    check "the linked editor starts" wait_until 5 test -s "$EDITOR_LOG"
+    check "... told the encoding by the name gedit knows" \
+        test "$(cat "$EDITOR_LOG" 2>/dev/null)" = "--encoding=SHIFT_JIS"$'\n'"$DOC"
+    stop_pid "$QUILLEX_PID"
+else
+    fail "the strip shows"
 fi
 
 e2e_finish

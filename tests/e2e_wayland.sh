@@ -19,7 +19,8 @@ e2e_home
 # The strip's back colour is the fixed desktop colour, so that its place can
 # be read from a screenshot also where no X server knows of the window.
 STRIP_RGB="#3A6EA5"
-settings() { printf '[Settings]\r\nBackColor=2\r\nWindow=0\r\n' >"$XDG_CONFIG_HOME/Quillex.ini"; }
+# A place saved by an X11 session, which native Wayland must keep.
+settings() { printf '[Settings]\r\nBackColor=2\r\nWindow=0\r\nTop=3000\r\nLeft=1500\r\n' >"$XDG_CONFIG_HOME/Quillex.ini"; }
 
 xvfb_start || exit 1
 XVFB="$DISPLAY"
@@ -120,6 +121,10 @@ moved_by() {
        && ${y1:-0} - ${y0:-0} - $4 <= 8 && ${y1:-0} - ${y0:-0} - $4 >= -8 ))
 }
 
+kept_place() {
+    grep -qx $'Top=3000\r' "$XDG_CONFIG_HOME/Quillex.ini" && grep -qx $'Left=1500\r' "$XDG_CONFIG_HOME/Quillex.ini"
+}
+
 # session_checks MODE: what both kinds of client must do; the strip's place
 # comes from the screenshot.
 session_checks() {
@@ -202,6 +207,10 @@ session_checks() {
     local kept=0
     check "$mode: 常に一番上に leaves the mark on mode $kept" \
         grep -qx "Window=$kept"$'\r' "$XDG_CONFIG_HOME/Quillex.ini"
+    if [ "$mode" = "native Wayland" ]; then
+        # Wayland tells a client nothing of its place: the saved one stays.
+        check "$mode: the place saved before stays (Top, Left)" kept_place
+    fi
     stop_pid "$QUILLEX_PID"
 }
 

@@ -370,9 +370,17 @@ void tst_documentCommands::typedWordInTheFilesForm_data()
                                << "日本語一行目\n二行目\n"_ba;
     QTest::newRow("UTF-8 with its mark, CR LF") << "\xEF\xBB\xBF一\r\n"_ba
                                                 << "\xEF\xBB\xBF日本語一\r\n"_ba;
-    QTest::newRow("ASCII is CP932, LF") << "abc\n"_ba
-                                        << "\x93\xFA\x96\x7B\x8C\xEA"
-                                           "abc\n"_ba;
+    // ASCII tells nothing of its encoding: with LF (a Unix tool's) UTF-8,
+    // else CP932.
+    QTest::newRow("ASCII with LF is UTF-8") << "# Title\n\nSome ascii text.\n"_ba
+                                            << "日本語# Title\n\nSome ascii text.\n"_ba;
+    QTest::newRow("ASCII with CR LF is CP932") << "abc\r\n"_ba
+                                               << "\x93\xFA\x96\x7B\x8C\xEA"
+                                                  "abc\r\n"_ba;
+    QTest::newRow("ASCII without a line end is CP932") << "abc"_ba
+                                                       << "\x93\xFA\x96\x7B\x8C\xEA"
+                                                          "abc\r\n"_ba;
+    QTest::newRow("an empty file is CP932") << QByteArray() << "\x93\xFA\x96\x7B\x8C\xEA\r\n"_ba;
     QTest::newRow("CP932, CR LF") << "\x88\xEA\r\n"_ba
                                   << "\x93\xFA\x96\x7B\x8C\xEA\x88\xEA\r\n"_ba;
     QTest::newRow("UTF-16 LE") << "\xFF\xFE\x00\x4E\n\0"_ba

@@ -1,6 +1,8 @@
 // The open and save dialogs (their real configuration, scripted answers) and
 // the properties view on a private session bus, with and without a file
 // manager on it.
+#include "core/mdlFunction.h"
+#include "core/mdlPublic.h"
 #include "fileBytes.h"
 #include "menu/fileDialogs.h"
 #include "platform/fileDialog.h"
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void nameFilters();
     void realDialog_data();
     void realDialog();
+    void dialogsStartInDocumentFolder();
     void saveNeedsAnExistingFolder_data();
     void saveNeedsAnExistingFolder();
     void allFilesListsNamesWithoutDot();
@@ -175,7 +178,9 @@ void tst_fileDialogs::realDialog()
     request.filter = kFilter;
     request.title = save ? u"名前をつけて保存"_s : u"ファイルを開く"_s;
     request.proposedName = save ? u"untitled.txt"_s : QString();
+    request.folder = m_dir.path();
     const auto dialog = platform::makeFileDialog(request);
+    QCOMPARE(dialog->directory().absolutePath(), QDir(m_dir.path()).absolutePath());
 
     QCOMPARE(dialog->windowTitle(), request.title);
     QCOMPARE(dialog->parentWidget(), &owner);
@@ -193,6 +198,54 @@ void tst_fileDialogs::realDialog()
     auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
     QVERIFY(name);
     QCOMPARE(name->text(), request.proposedName);
+}
+
+// A file manager's "Open with" starts us in / or home: the dialogs start in
+// the document's folder, else the last one chosen, else the last file's.
+void tst_fileDialogs::dialogsStartInDocumentFolder()
+{
+    QWidget owner;
+    const QDir dir(m_dir.path());
+    for (const char* sub : { "a", "b", "c" })
+        QVERIFY(dir.mkpath(QString::fromLatin1(sub)));
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const QString settings = mdlFunction::SettingsPath();
+    QFile::remove(settings);
+    mdlPublic::ResetState();
+    FileDialogScript::enable();
+    const auto startedIn = [&](bool save) {
+        FileDialogScript::requests().clear();
+        if (save)
+            mdlFunction::SaveDialog(&owner, u"untitled.txt"_s, kFilter, u"T"_s);
+        else
+            mdlFunction::OpenDialog(&owner, kFilter, u"T"_s);
+        return FileDialogScript::requests().value(0).folder;
+    };
+
+    QCOMPARE(startedIn(false), QDir::homePath()); // nothing known: home, not the working folder
+    QVERIFY(mdlFunction::WriteIni(settings, u"Settings"_s, u"LastFile"_s, dir.filePath(u"b/x.txt"_s)));
+    QCOMPARE(startedIn(false), dir.filePath(u"b"_s));
+    QCOMPARE(startedIn(true), dir.filePath(u"b"_s));
+
+    mdlPublic::SetFileName(dir.filePath(u"a/doc.txt"_s));
+    QCOMPARE(startedIn(false), dir.filePath(u"a"_s));
+    QCOMPARE(startedIn(true), dir.filePath(u"a"_s));
+    QCOMPARE(FileDialogScript::requests().value(0).proposedName, u"untitled.txt"_s);
+    mdlPublic::SetFileName(dir.filePath(u"gone/deeper/doc.txt"_s));
+    QCOMPARE(startedIn(false), dir.path()); // the nearest folder that is there
+
+    // Untitled again: the folder a dialog chose last.
+    FileDialogScript::answer(dir.filePath(u"c/y.txt"_s));
+    mdlFunction::OpenDialog(&owner, kFilter, u"T"_s);
+    mdlPublic::SetFileName(QString());
+    QCOMPARE(startedIn(false), dir.filePath(u"c"_s));
+    QCOMPARE(startedIn(true), dir.filePath(u"c"_s));
+
+    mdlPublic::ResetState();
+    QFile::remove(settings);
+    qputenv("HOME", oldHome);
 }
 
 void tst_fileDialogs::saveNeedsAnExistingFolder_data()

@@ -1,5 +1,5 @@
 // Line-range copy: Ctrl+clicks in txtMain and Copy all put whole lines on the
-// clipboard, joined by CR LF, as the text box shows them.
+// clipboard, joined by the document's line end, as the text box shows them.
 #include "core/mdlPublic.h"
 #include "menu/frmMenu.h"
 #include "window/frmMain.h"
@@ -38,7 +38,7 @@ private Q_SLOTS:
     void realTextBoxClicks();
 
 private:
-    void load(const QStringList& lines, int current);
+    void load(const QStringList& lines, int current, LineEnd lineEnd = LineEnd::CrLf);
     void goTo(int index);
     void mouseUp(int button, int shift) { m_form->txtMain_MouseUp(button, shift, 0, 0); }
     static QString clipboard() { return QGuiApplication::clipboard()->text(); }
@@ -67,9 +67,10 @@ void tst_lineCopy::init()
     QGuiApplication::clipboard()->setText(kUntouched);
 }
 
-void tst_lineCopy::load(const QStringList& lines, int current)
+void tst_lineCopy::load(const QStringList& lines, int current, LineEnd lineEnd)
 {
     mdlPublic::ResetState();
+    mdlPublic::udtTextForm.lineEnd = lineEnd;
     mdlPublic::vntLines = lines;
     mdlPublic::intLine = current;
     mdlPublic::intAnchor = -1;
@@ -92,15 +93,21 @@ void tst_lineCopy::ctrlClickRange_data()
     QTest::addColumn<int>("second");
     QTest::addColumn<int>("shift");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<LineEnd>("lineEnd");
     const QStringList six{u"l1"_s, u"l2"_s, u"l3"_s, u"l4"_s, u"l5"_s, u"l6"_s};
-    QTest::newRow("one line, no CR LF") << six << 2 << 2 << kCtrl << u"l3"_s;
-    QTest::newRow("line 5 then 2") << six << 4 << 1 << kCtrl << u"l2\r\nl3\r\nl4\r\nl5"_s;
-    QTest::newRow("line 2 then 5") << six << 1 << 4 << kCtrl << u"l2\r\nl3\r\nl4\r\nl5"_s;
+    QTest::newRow("one line, no CR LF") << six << 2 << 2 << kCtrl << u"l3"_s << LineEnd::CrLf;
+    QTest::newRow("line 5 then 2") << six << 4 << 1 << kCtrl << u"l2\r\nl3\r\nl4\r\nl5"_s << LineEnd::CrLf;
+    QTest::newRow("line 2 then 5") << six << 1 << 4 << kCtrl << u"l2\r\nl3\r\nl4\r\nl5"_s << LineEnd::CrLf;
     QTest::newRow("empty lines keep their CR LF")
-        << QStringList{u"a"_s, u""_s, u""_s, u"d"_s} << 0 << 3 << kCtrl << u"a\r\n\r\n\r\nd"_s;
+        << QStringList { u"a"_s, u""_s, u""_s, u"d"_s } << 0 << 3 << kCtrl << u"a\r\n\r\n\r\nd"_s << LineEnd::CrLf;
     QTest::newRow("lone CR and LF through the text box")
-        << QStringList{u"a\rb"_s, u"c\nd"_s} << 0 << 1 << kCtrl << u"a\rb\r\nc\nd"_s;
-    QTest::newRow("Shift and Alt do not matter") << six << 0 << 1 << (kCtrl | kShift | kAlt) << u"l1\r\nl2"_s;
+        << QStringList { u"a\rb"_s, u"c\nd"_s } << 0 << 1 << kCtrl << u"a\rb\r\nc\nd"_s << LineEnd::CrLf;
+    QTest::newRow("Shift and Alt do not matter")
+        << six << 0 << 1 << (kCtrl | kShift | kAlt) << u"l1\r\nl2"_s << LineEnd::CrLf;
+    QTest::newRow("LF document: LF") << six << 4 << 1 << kCtrl << u"l2\nl3\nl4\nl5"_s << LineEnd::Lf;
+    QTest::newRow("LF document, one line") << six << 2 << 2 << kCtrl << u"l3"_s << LineEnd::Lf;
+    QTest::newRow("LF document, empty lines")
+        << QStringList { u"a"_s, u""_s, u"d"_s } << 0 << 2 << kCtrl << u"a\n\nd"_s << LineEnd::Lf;
 }
 
 void tst_lineCopy::ctrlClickRange()
@@ -110,7 +117,8 @@ void tst_lineCopy::ctrlClickRange()
     QFETCH(int, second);
     QFETCH(int, shift);
     QFETCH(QString, expected);
-    load(lines, first);
+    QFETCH(LineEnd, lineEnd);
+    load(lines, first, lineEnd);
     mouseUp(kLeft, shift);
     QCOMPARE(mdlPublic::intAnchor, first);
     QCOMPARE(clipboard(), kUntouched);
@@ -126,18 +134,21 @@ void tst_lineCopy::copyAll_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("a and an empty line") << QStringList{u"a"_s, u""_s} << u"a\r\n"_s;
-    QTest::newRow("one empty line") << QStringList{u""_s} << u""_s;
-    QTest::newRow("three lines") << QStringList{u"x"_s, u"y"_s, u"z"_s} << u"x\r\ny\r\nz"_s;
+    QTest::addColumn<LineEnd>("lineEnd");
+    QTest::newRow("a and an empty line") << QStringList { u"a"_s, u""_s } << u"a\r\n"_s << LineEnd::CrLf;
+    QTest::newRow("one empty line") << QStringList { u""_s } << u""_s << LineEnd::CrLf;
+    QTest::newRow("three lines") << QStringList { u"x"_s, u"y"_s, u"z"_s } << u"x\r\ny\r\nz"_s << LineEnd::CrLf;
     QTest::newRow("lone CR and LF stay inside")
-        << QStringList{u"a\rb"_s, u"c\nd"_s, u"e"_s} << u"a\rb\r\nc\nd\r\ne"_s;
+        << QStringList { u"a\rb"_s, u"c\nd"_s, u"e"_s } << u"a\rb\r\nc\nd\r\ne"_s << LineEnd::CrLf;
+    QTest::newRow("LF document: LF") << QStringList { u"x"_s, u"y"_s, u""_s } << u"x\ny\n"_s << LineEnd::Lf;
 }
 
 void tst_lineCopy::copyAll()
 {
     QFETCH(QStringList, lines);
     QFETCH(QString, expected);
-    load(lines, int(lines.size()) - 1);
+    QFETCH(LineEnd, lineEnd);
+    load(lines, int(lines.size()) - 1, lineEnd);
     mdlPublic::intAnchor = 0; // a pending range is no business of Copy all
     frmMenu::instance()->mnuMenuCopy->trigger();
     QCOMPARE(clipboard(), expected);

@@ -97,7 +97,8 @@ void tst_menu::init()
     QVERIFY(m_dir->isValid());
     // Only the stand-in editor is on PATH.
     qputenv("PATH", m_bin.path().toLocal8Bit());
-    writeFakeEditor(m_bin.path(), u"mousepad"_s, m_dir->filePath(u"args"_s));
+    // An editor that takes no encoding option.
+    writeFakeEditor(m_bin.path(), u"featherpad"_s, m_dir->filePath(u"args"_s));
     MessageBoxScript::reset();
     MessageBoxScript::enable();
     FileDialogScript::reset();
@@ -325,13 +326,20 @@ void tst_menu::properties()
     QCOMPARE(ShellScript::propertiesShown(), QStringList { path(u"a b.txt"_s) });
     QCOMPARE(ShellScript::propertiesDetails(), QStringList { u"文字コード: Shift_JIS (CP932) / 改行: CR LF"_s });
 
-    // The form the document's file was read in.
-    QVERIFY(writeBytes(path(u"u.txt"_s), "\xEF\xBB\xBF表\n"));
-    SetFileName(path(u"u.txt"_s));
-    OpenFile();
-    menu()->mnuMenu_Click();
-    menu()->mnuMenuFilename->trigger();
-    QCOMPARE(ShellScript::propertiesDetails().last(), u"文字コード: UTF-8 (BOM付き) / 改行: LF"_s);
+    // The form the document's file was read in; an ASCII file with LF takes
+    // UTF-8 for new characters, and says so.
+    const std::pair<QByteArray, QString> forms[] = {
+        { "\xEF\xBB\xBF表\n", u"文字コード: UTF-8 (BOM付き) / 改行: LF"_s },
+        { "# Title\n\nSome ascii text.\n", u"文字コード: UTF-8 / 改行: LF"_s },
+    };
+    for (const auto& [bytes, details] : forms) {
+        QVERIFY(writeBytes(path(u"u.txt"_s), bytes));
+        SetFileName(path(u"u.txt"_s));
+        OpenFile();
+        menu()->mnuMenu_Click();
+        menu()->mnuMenuFilename->trigger();
+        QCOMPARE(ShellScript::propertiesDetails().last(), details);
+    }
 }
 
 void tst_menu::editorCommandLine_data()
@@ -355,7 +363,7 @@ void tst_menu::editorCommandLine()
     menu()->mnuMenuMemo->trigger();
     QVERIFY(MessageBoxScript::shown().isEmpty()); // unchanged: nothing to ask
     QCOMPARE(ShellScript::started().size(), 1);
-    QCOMPARE(ShellScript::started()[0].program, m_bin.filePath(u"mousepad"_s));
+    QCOMPARE(ShellScript::started()[0].program, m_bin.filePath(u"featherpad"_s));
     QCOMPARE(ShellScript::started()[0].arguments, arguments);
 }
 
@@ -396,39 +404,70 @@ void tst_menu::editorAfterSaveQuestion()
 void tst_menu::editorToldTheEncoding_data()
 {
     QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("onPath"); // the name found; another than editor: a link chain to it
+    QTest::addColumn<bool>("chosen"); // QUILLEX_TEXT_EDITOR names it (gedit on PATH too)
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QStringList>("arguments");
     const QString f = u"/tmp/メモ.txt"_s;
-    QTest::newRow("gedit") << u"gedit"_s << f << QStringList { u"--encoding=SHIFT_JIS"_s, f };
-    QTest::newRow("pluma") << u"pluma"_s << f << QStringList { u"--encoding=SHIFT_JIS"_s, f };
-    QTest::newRow("xed") << u"xed"_s << f << QStringList { u"--encoding=SHIFT_JIS"_s, f };
-    QTest::newRow("kate") << u"kate"_s << f << QStringList { u"--encoding=Shift_JIS"_s, f };
-    QTest::newRow("kwrite, relative") << u"kwrite"_s << u"-n.txt"_s
+    const QStringList gtk { u"--encoding=SHIFT_JIS"_s, f };
+    QTest::newRow("gedit") << u"gedit"_s << u"gedit"_s << false << f << gtk;
+    QTest::newRow("pluma") << u"pluma"_s << u"pluma"_s << false << f << gtk;
+    QTest::newRow("xed") << u"xed"_s << u"xed"_s << false << f << gtk;
+    QTest::newRow("mousepad") << u"mousepad"_s << u"mousepad"_s << false << f << gtk;
+    QTest::newRow("kate") << u"kate"_s << u"kate"_s << false << f << QStringList { u"--encoding=Shift_JIS"_s, f };
+    QTest::newRow("kwrite, relative") << u"kwrite"_s << u"kwrite"_s << false << u"-n.txt"_s
                                       << QStringList { u"--encoding=Shift_JIS"_s, u"./-n.txt"_s };
-    QTest::newRow("gedit, untitled") << u"gedit"_s << QString() << QStringList {};
-    QTest::newRow("mousepad takes none") << u"mousepad"_s << f << QStringList { f };
+    QTest::newRow("gedit, untitled") << u"gedit"_s << u"gedit"_s << false << QString() << QStringList {};
+    QTest::newRow("gnome-text-editor takes none")
+        << u"gnome-text-editor"_s << u"gnome-text-editor"_s << false << f << QStringList { f };
+    QTest::newRow("gnome-text-editor, an alternatives link to gedit")
+        << u"gedit"_s << u"gnome-text-editor"_s << false << f << gtk;
+    QTest::newRow("QUILLEX_TEXT_EDITOR before gedit on PATH") << u"mousepad"_s << QString() << true << f << gtk;
 }
 
 // Editors that take an encoding on their command line are told the file is
-// CP932, in the one name each knows it by, as one argument.
+// CP932, in the one name each knows it by, as one argument; the name that
+// counts is the one of the program a link leads to.
 void tst_menu::editorToldTheEncoding()
 {
     QFETCH(QString, editor);
+    QFETCH(QString, onPath);
+    QFETCH(bool, chosen);
     QFETCH(QString, fileName);
     QFETCH(QStringList, arguments);
-    QFile::remove(m_bin.filePath(u"mousepad"_s));
-    writeFakeEditor(m_bin.path(), editor, m_dir->filePath(u"args"_s));
+    QFile::remove(m_bin.filePath(u"featherpad"_s));
+    const QDir dir(m_dir->path());
+    QVERIFY(dir.mkpath(u"real"_s) && dir.mkpath(u"alternatives"_s));
+    QString program = m_bin.filePath(onPath);
+    if (onPath == editor) {
+        writeFakeEditor(m_bin.path(), editor, m_dir->filePath(u"args"_s));
+    } else {
+        writeFakeEditor(dir.filePath(u"real"_s), editor, m_dir->filePath(u"args"_s));
+        if (chosen) {
+            program = dir.filePath(u"real/"_s + editor);
+            writeFakeEditor(m_bin.path(), u"gedit"_s, m_dir->filePath(u"args"_s));
+            qputenv("QUILLEX_TEXT_EDITOR", QFile::encodeName(program));
+        } else {
+            const QString alternative = dir.filePath(u"alternatives/"_s + onPath);
+            QVERIFY(QFile::link(dir.filePath(u"real/"_s + editor), alternative));
+            QVERIFY(QFile::link(alternative, program));
+        }
+    }
     SetFileName(fileName);
     menu()->mnuMenuMemo_Click();
-    QFile::remove(m_bin.filePath(editor));
+    qunsetenv("QUILLEX_TEXT_EDITOR");
+    for (const QString& name : { editor, onPath, u"gedit"_s })
+        QFile::remove(m_bin.filePath(name));
+    QDir(dir.filePath(u"real"_s)).removeRecursively();
+    QDir(dir.filePath(u"alternatives"_s)).removeRecursively();
     QCOMPARE(ShellScript::started().size(), 1);
-    QCOMPARE(ShellScript::started()[0].program, m_bin.filePath(editor));
+    QCOMPARE(ShellScript::started()[0].program, program);
     QCOMPARE(ShellScript::started()[0].arguments, arguments);
 }
 
 void tst_menu::editorWithoutEditor()
 {
-    QFile::remove(m_bin.filePath(u"mousepad"_s));
+    QFile::remove(m_bin.filePath(u"featherpad"_s));
     SetFileName(QString());
     menu()->mnuMenuMemo_Click(); // nothing to start, nothing said
     QVERIFY(ShellScript::started().isEmpty());

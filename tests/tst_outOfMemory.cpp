@@ -266,8 +266,9 @@ private:
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-        // The program's own application, with its guard of every event.
-        const std::unique_ptr<QApplication> app = platform::createApplication(argc, argv);
+        // The program's own application, with its guard of every event; the
+        // child's arguments are the test's, not a file's.
+        const std::unique_ptr<QApplication> app = platform::createApplication(1, argv);
         return runChild(QString::fromLocal8Bit(argv[2]), QFile::decodeName(argv[3]));
     }
     QApplication app(argc, argv);

@@ -6,8 +6,10 @@
 #include "window/windowMode.h"
 #include "platform/application.h"
 #include "platform/base/commandLine.h"
+#include "platform/base/commandOptions.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
+#include "platform/otherStrips.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -26,7 +29,9 @@
 
 #include <future>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +55,18 @@ class tst_startup : public QObject {
     {
         platform::setCommandForTests(command);
         form->Form_Load();
+    }
+    // The program's start played in a child (see main), in the folder of the
+    // files, with no session manager to meet.
+    void runAsProgram(QProcess& child, const QStringList& arguments) const
+    {
+        child.setWorkingDirectory(dir->path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QUILLEX_AS_PROGRAM"_s, u"1"_s);
+        env.remove(u"PWD"_s);
+        env.remove(u"SESSION_MANAGER"_s);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), arguments);
     }
     QList<bool> marks(QAction* const* items, int n) const
     {
@@ -400,7 +417,6 @@ private Q_SLOTS:
         QTest::newRow("-style x.txt") << QStringList { u"-style"_s, u"x.txt"_s };
         QTest::newRow("-platform xcb") << QStringList { u"-platform"_s, u"xcb"_s };
         QTest::newRow("-widgetcount") << QStringList { u"-widgetcount"_s };
-        QTest::newRow("--session=x") << QStringList { u"--session=x"_s };
     }
 
     void argumentsLookingLikeQtOptions()
@@ -410,18 +426,211 @@ private Q_SLOTS:
         file(name, "opened\r\n");
         file(u"x.txt"_s, "QWidget { color: red; }");
         QProcess child;
-        child.setWorkingDirectory(dir->path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QUILLEX_AS_PROGRAM"_s, u"1"_s);
-        env.remove(u"PWD"_s);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), arguments);
+        runAsProgram(child, arguments);
         QVERIFY(child.waitForFinished(60000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         QCOMPARE(child.exitCode(), 0);
         const QString root = QFileInfo(dir->path()).canonicalFilePath();
         QCOMPARE(out, root + u'/' + name + u"\nopened\nltr\n\n"_s);
         QVERIFY2(!child.readAllStandardError().contains("main() thread"), "Qt took another thread for its main one");
+    }
+
+    // The few options before the file's name; everything else is the name.
+    void commandLineOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out"); // %1: the folder of the files
+        QTest::addColumn<QString>("err"); // contained in standard error
+        const QString opened = u"%1/%2\nopened\nltr\n\n"_s;
+        const QString usage = platform::usageText();
+        QTest::newRow("--help") << QStringList { u"--help"_s } << 0 << usage << QString();
+        QTest::newRow("-h") << QStringList { u"-h"_s } << 0 << usage << QString();
+        QTest::newRow("--version") << QStringList { u"--version"_s } << 0 << u"quillex 0.1.0\n"_s << QString();
+        QTest::newRow("-- --help opens --help")
+            << QStringList { u"--"_s, u"--help"_s } << 0 << opened.arg(u"%1"_s, u"--help"_s) << QString();
+        QTest::newRow("-- -- x opens \"-- x\"")
+            << QStringList { u"--"_s, u"--"_s, u"x"_s } << 0 << opened.arg(u"%1"_s, u"-- x"_s) << QString();
+        QTest::newRow("an option after the name is part of it")
+            << QStringList { u"memo"_s, u"--help"_s } << 0 << opened.arg(u"%1"_s, u"memo --help"_s) << QString();
+        QTest::newRow("unknown --option") << QStringList { u"--bogus"_s, u"x"_s } << 2 << QString()
+                                          << u"unknown option --bogus\nTry \"quillex --help\""_s;
+        QTest::newRow("-session ID is the session's") << QStringList { u"-session"_s, u"10d2_77"_s, u"memo --help"_s }
+                                                      << 0 << opened.arg(u"%1"_s, u"memo --help"_s) << QString();
+        QTest::newRow("--session=ID") << QStringList { u"--session=10d2_77"_s, u"memo --help"_s } << 0
+                                      << opened.arg(u"%1"_s, u"memo --help"_s) << QString();
+        QTest::newRow("-session ID -name N, Qt's")
+            << QStringList { u"-session"_s, u"10d2_77"_s, u"-name"_s, u"Quillex"_s, u"memo --help"_s } << 0
+            << opened.arg(u"%1"_s, u"memo --help"_s) << QString();
+        QTest::newRow("-name alone is a name")
+            << QStringList { u"-name"_s, u"x"_s } << 0 << opened.arg(u"%1"_s, u"-name x"_s) << QString();
+        QTest::newRow("-session ID alone: untitled")
+            << QStringList { u"-session"_s, u"10d2_77"_s } << 0 << u"\n\nltr\n\n"_s << QString();
+        QTest::newRow("the restart command: session, --, path")
+            << QStringList { u"-session"_s, u"10d2_77"_s, u"--"_s, u"%1/-session x"_s } << 0
+            << opened.arg(u"%1"_s, u"-session x"_s) << QString();
+    }
+
+    void commandLineOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const QString root = QFileInfo(dir->path()).canonicalFilePath();
+        for (QString& a : arguments)
+            a.replace(u"%1"_s, root);
+        for (const QString& name : { u"--help"_s, u"-- x"_s, u"memo --help"_s, u"-session x"_s, u"-name x"_s })
+            file(name, "opened\r\n");
+        QProcess child;
+        runAsProgram(child, arguments);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), status);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QString(out).replace(u"%1"_s, root));
+        QVERIFY(QString::fromUtf8(child.readAllStandardError()).contains(err));
+        // No file was made of the session's arguments.
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files).filter(u"10d2"_s), QStringList {});
+    }
+
+    // The restart command a session manager keeps gives the file back,
+    // whatever its name, and the session beside it.
+    void restartCommandOpensTheFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("untitled") << QString();
+        QTest::newRow("plain") << u"/home/u/memo.txt"_s;
+        QTest::newRow("blanks") << u"/home/u/my  notes .txt"_s;
+        QTest::newRow("relative, like an option") << u"--help"_s;
+        QTest::newRow("like the session's") << u"-session 1_2"_s;
+    }
+
+    void restartCommandOpensTheFile()
+    {
+        QFETCH(QString, file);
+        const QStringList command = platform::restartCommand(u"/usr/bin/quillex"_s, u"10d2_77"_s, file);
+        QCOMPARE(command.first(), u"/usr/bin/quillex"_s);
+        const platform::CommandOptions options = platform::parseCommandOptions(command.mid(1));
+        QCOMPARE(options.action, platform::CommandOptions::Run);
+        QCOMPARE(options.file.join(u' '), file);
+        QCOMPARE(options.session, (QStringList { u"-session"_s, u"10d2_77"_s }));
+    }
+
+    // A tray host that ends (a panel restart, a crash) must not strand a
+    // hidden strip: it comes back as 通常. Other modes stay as they are.
+    void trayGoingAwayShowsHiddenStrip_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QList<bool>>("trayChanges"); // present after each change
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QList<bool>>("marked");
+        using B = QList<bool>;
+        QTest::newRow("hidden, the tray goes") << 2 << B { false } << true << B { true, false, false };
+        QTest::newRow("hidden, the tray goes and comes back")
+            << 2 << B { false, true } << true << B { true, false, false };
+        QTest::newRow("hidden, a tray comes") << 2 << B { true } << false << B { false, false, true };
+        QTest::newRow("on top, the tray goes") << 1 << B { false } << true << B { false, true, false };
+    }
+
+    void trayGoingAwayShowsHiddenStrip()
+    {
+        QFETCH(int, window);
+        QFETCH(QList<bool>, trayChanges);
+        QFETCH(bool, visible);
+        QFETCH(QList<bool>, marked);
+        setting(u"Window"_s, QString::number(window));
+        load();
+        QCOMPARE(form->isVisible(), window != 2);
+        for (bool present : trayChanges) {
+            platform::TrayScript::setNotificationArea(present);
+            QCoreApplication::processEvents(); // the watchers hear of it queued
+        }
+        QCOMPARE(form->isVisible(), visible);
+        QCOMPARE(marks(frmMenu::instance()->mnuMenuWindowSub, 3), marked);
+    }
+
+    // The strips meet only in a folder nobody else can put a socket in;
+    // when unsure, the program starts on its own.
+    void stripFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("runtime folder 0700") << u"mode 700"_s << true;
+        QTest::newRow("runtime folder 0755") << u"mode 755"_s << true;
+        QTest::newRow("runtime folder writable by the group") << u"mode 770"_s << false;
+        QTest::newRow("runtime folder writable by all") << u"mode 777"_s << false;
+        QTest::newRow("runtime folder a link") << u"link"_s << false;
+        QTest::newRow("no runtime folder") << u"missing"_s << false;
+        QTest::newRow("XDG_RUNTIME_DIR relative") << u"relative"_s << false;
+        QTest::newRow("our folder readable by others") << u"quillex 755"_s << false;
+        QTest::newRow("our folder a link") << u"quillex link"_s << false;
+        QTest::newRow("runtime folder of another user") << u"chown"_s << false;
+    }
+
+    void stripFolderIsTheUsersOwn()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, used);
+        const QString real = dir->filePath(u"run"_s);
+        QString runtime = real;
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0700) == 0);
+        if (setup.startsWith(u"mode "_s)) {
+            QVERIFY(::chmod(QFile::encodeName(real).constData(), mode_t(setup.mid(5).toUInt(nullptr, 8))) == 0);
+        } else if (setup == u"link"_s) {
+            runtime = dir->filePath(u"runlink"_s);
+            QVERIFY(QFile::link(real, runtime));
+        } else if (setup == u"missing"_s) {
+            runtime = dir->filePath(u"gone"_s);
+        } else if (setup == u"relative"_s) {
+            runtime = u"run"_s;
+        } else if (setup == u"quillex 755"_s) {
+            QVERIFY(QDir().mkdir(real + u"/quillex"_s));
+            QVERIFY(::chmod(QFile::encodeName(real + u"/quillex"_s).constData(), 0755) == 0);
+        } else if (setup == u"quillex link"_s) {
+            QVERIFY(QDir().mkpath(dir->filePath(u"elsewhere"_s)));
+            QVERIFY(QFile::link(dir->filePath(u"elsewhere"_s), real + u"/quillex"_s));
+        } else if (setup == u"chown"_s) {
+            if (::geteuid() != 0)
+                QSKIP("needs root to give a folder to another user");
+            QVERIFY(::chown(QFile::encodeName(real).constData(), 65534, 65534) == 0);
+        }
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const QString folder = platform::stripFolder();
+        const platform::OtherStrips others = platform::meetOtherStrips(QString());
+        const bool listening
+            = QFileInfo::exists(real + u"/quillex/strip-"_s + QString::number(QCoreApplication::applicationPid()));
+        platform::leaveOtherStrips();
+        qputenv("XDG_RUNTIME_DIR", old);
+        QCOMPARE(folder.isEmpty(), !used);
+        QCOMPARE(listening, used);
+        QVERIFY(!others.shownThere);
+        struct stat st { };
+        if (used)
+            QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st) == 0 ? st.st_mode & 07777 : 0u, 0700u);
+    }
+
+    // A socket in the folder that is not the user's is never asked.
+    void otherUsersSocketIsPassedOver()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a socket to another user");
+        const QString real = dir->filePath(u"run"_s);
+        QVERIFY(QDir().mkpath(real + u"/quillex"_s));
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(real + u"/quillex"_s).constData(), 0700) == 0);
+        QLocalServer foreign;
+        QVERIFY(foreign.listen(real + u"/quillex/strip-1"_s));
+        QVERIFY(::chown(QFile::encodeName(real + u"/quillex/strip-1"_s).constData(), 65534, 65534) == 0);
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(real));
+        const platform::OtherStrips others = platform::meetOtherStrips(u"/tmp/x.txt"_s);
+        platform::leaveOtherStrips();
+        qputenv("XDG_RUNTIME_DIR", old);
+        bool timedOut = false;
+        QVERIFY(!foreign.waitForNewConnection(0, &timedOut));
+        QVERIFY(!others.shownThere);
+        QVERIFY(others.places.isEmpty());
     }
 
     void fileSavedLastOpensAtItsLine()

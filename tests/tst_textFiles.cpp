@@ -146,11 +146,12 @@ void tst_textFiles::readAndWriteBack_data()
         << "\x95\x5C\r\x82\xa0\n\x82\xa2\r\n"_ba << LineArray { u"表"_s, u"あ\nい"_s } << kCp932CrLf
         << "\x95\x5C\r\n\x82\xa0\n\x82\xa2\r\n"_ba;
 
-    // LF and no CR anywhere: each LF ends a line, and LF is written back.
-    QTest::newRow("LF-ended ASCII") << "a\nb\n"_ba << LineArray { u"a"_s, u"b"_s } << kCp932Lf << "a\nb\n"_ba;
-    QTest::newRow("only LF") << "\n"_ba << LineArray { QString() } << kCp932Lf << "\n"_ba;
+    // LF and no CR anywhere: each LF ends a line, and LF is written back;
+    // pure ASCII so ended is UTF-8.
+    QTest::newRow("LF-ended ASCII") << "a\nb\n"_ba << LineArray { u"a"_s, u"b"_s } << kUtf8Lf << "a\nb\n"_ba;
+    QTest::newRow("only LF") << "\n"_ba << LineArray { QString() } << kUtf8Lf << "\n"_ba;
     QTest::newRow("LF-ended, empty lines, no final line end")
-        << "\n\nx"_ba << LineArray { QString(), QString(), u"x"_s } << kCp932Lf << "\n\nx\n"_ba;
+        << "\n\nx"_ba << LineArray { QString(), QString(), u"x"_s } << kUtf8Lf << "\n\nx\n"_ba;
     QTest::newRow("LF-ended CP932") << "\x95\x5C\x8e\xa6\n\xb1\x82\n"_ba
                                     << LineArray { u"表示"_s, u"ｱ"_s + QChar(0xDC82) } << kCp932Lf
                                     << "\x95\x5C\x8e\xa6\n\xb1\x82\n"_ba;

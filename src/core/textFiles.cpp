@@ -479,7 +479,8 @@ std::optional<qsizetype> reserveLines(qint64 lines, QList<QString>& out)
 
 // The form of the source and its lines. Without a byte-order mark, a file
 // with a byte >= 0x80 is read as UTF-8 until its first byte that is not
-// valid UTF-8, and then read again as CP932.
+// valid UTF-8, and then read again as CP932; a pure ASCII file is UTF-8 when
+// LF-ended, else CP932.
 IoResult readLines(ByteSource& source, const LineArray& old, TextForm& form, QList<QString>& out)
 {
     form = TextForm();
@@ -495,6 +496,10 @@ IoResult readLines(ByteSource& source, const LineArray& old, TextForm& form, QLi
         form.encoding = *marked;
     else if (census.highByte)
         form.encoding = TextEncoding::Utf8; // until a byte says otherwise
+    else if (lineEndOf(census) == LineEnd::Lf)
+        // Pure ASCII tells nothing of its encoding; LF line ends come from a
+        // Unix tool, where UTF-8 is the rule, so new characters go in as UTF-8.
+        form.encoding = TextEncoding::Utf8;
 
     if (form.encoding == TextEncoding::Utf16Le || form.encoding == TextEncoding::Utf16Be) {
         Window<char16_t> units(source, form.encoding == TextEncoding::Utf16Be);

@@ -17,18 +17,20 @@ void CopyLines(const int& first, const int& second)
     const int lo = qMin(first, second);
     const int hi = qMax(first, second);
     WriteBack();
+    // The document's own line end: CR LF pasted into a terminal shows as ^M.
+    const QString lineEnd = udtTextForm.lineEnd == LineEnd::Lf ? u"\n"_s : u"\r\n"_s;
     QString s;
     try {
         // One allocation of the exact size: growing would need half again.
         qsizetype length = 0;
         for (int i = lo; i <= hi; ++i)
-            length += vntLines[i].size() + 2;
+            length += vntLines[i].size() + lineEnd.size();
         s.reserve(length);
         for (int i = lo; i <= hi; ++i) {
             s += vntLines[i];
-            s += u"\r\n"_s;
+            s += lineEnd;
         }
-        s.chop(2);
+        s.chop(lineEnd.size());
         // The clipboard hands the text on in UTF-8, as the programs that ask
         // for it take it.
         if (!platform::memoryAvailable(s.size() * 3))

@@ -1,14 +1,37 @@
 // OpenDialog, SaveDialog and ShowProperties over the platform's dialogs.
 #include "menu/fileDialogs.h"
 
+#include "core/mdlFunction.h"
+#include "core/mdlPublic.h"
 #include "platform/fileDialog.h"
 #include "platform/shell.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace mdlFunction {
 
 namespace {
+QString g_lastFolder;
+
+// The folder, or its nearest parent that still is a folder.
+QString existingFolder(QString folder)
+{
+    while (!QFileInfo(folder).isDir() && !QDir(folder).isRoot())
+        folder = QFileInfo(folder).absolutePath();
+    return folder;
+}
+
+// What a dialog chose is where the next one starts.
+QString noteFolder(const QString& path)
+{
+    if (!path.isEmpty())
+        g_lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
 // The path up to its first NUL. No length limit: the 255 bytes of the old
 // file buffer were that buffer's, and a longer path is a valid path here.
 QString chosenPath(const QString& answer)
@@ -40,6 +63,18 @@ QList<platform::FileDialogChoice> formChoices(const TextForm& form, const QList<
 }
 } // namespace
 
+QString DialogFolder()
+{
+    if (!mdlPublic::strFileName.isEmpty())
+        return existingFolder(QFileInfo(mdlPublic::strFileName).absolutePath());
+    if (!g_lastFolder.isEmpty())
+        return existingFolder(g_lastFolder);
+    const QString last = mdlFunction::GetIni(mdlFunction::SettingsPath(), u"Settings"_s, u"LastFile"_s, QString());
+    if (QDir::isAbsolutePath(last))
+        return existingFolder(QFileInfo(last).absolutePath());
+    return QDir::homePath();
+}
+
 QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& title)
 {
     platform::FileDialogRequest request;
@@ -47,7 +82,8 @@ QString OpenDialog(QWidget* hwndOwner, const QString& filter, const QString& tit
     request.owner = hwndOwner;
     request.filter = filter;
     request.title = title;
-    return chosenPath(platform::GetFileName(request));
+    request.folder = DialogFolder();
+    return noteFolder(chosenPath(platform::GetFileName(request)));
 }
 
 QString SaveDialog(
@@ -59,11 +95,12 @@ QString SaveDialog(
     request.filter = filter;
     request.title = title;
     request.proposedName = defaultName;
+    request.folder = DialogFolder();
     const QList<TextEncoding> encodings = encodingsFor(form ? form->encoding : TextEncoding::Cp932);
     if (form)
         request.choices = formChoices(*form, encodings);
     QList<int> chosen;
-    const QString path = chosenPath(platform::GetFileName(request, &chosen));
+    const QString path = noteFolder(chosenPath(platform::GetFileName(request, &chosen)));
     if (form && !path.isEmpty() && chosen.size() == 2) {
         form->encoding = encodings.value(chosen[0], form->encoding);
         form->lineEnd = kLineEnds.value(chosen[1], form->lineEnd);

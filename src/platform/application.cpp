@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/base/commandLine.h"
+#include "platform/base/commandOptions.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,8 +10,11 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -53,17 +57,41 @@ std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QFile::decodeName(argv[i]));
-    setArguments(arguments);
+    const CommandOptions options = parseCommandOptions(arguments);
+    switch (options.action) {
+    case CommandOptions::Help:
+    case CommandOptions::Version: {
+        const QString text = options.action == CommandOptions::Help ? usageText() : versionText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+    }
+    case CommandOptions::BadOption:
+        std::fputs(badOptionText(options.badOption).toLocal8Bit().constData(), stderr);
+        std::exit(2);
+    case CommandOptions::Run:
+        break;
+    }
+    setArguments(options.file);
+    // Qt sees the program's name and the session it is to resume, nothing
+    // of the file's name.
     static char fallbackName[] = "quillex";
-    static int qtArgc = 1;
-    static char* qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
+    static QList<QByteArray> qtArguments;
+    static std::vector<char*> qtArgv;
+    static int qtArgc = 0;
+    qtArguments = { QByteArray(argc > 0 && argv[0] ? argv[0] : fallbackName) };
+    for (const QString& a : options.session)
+        qtArguments.append(QFile::encodeName(a));
+    for (QByteArray& a : qtArguments)
+        qtArgv.push_back(a.data());
+    qtArgc = int(qtArgv.size());
+    qtArgv.push_back(nullptr);
     std::thread fonts = readFontConfiguration();
     // Qt takes the first thread that uses it for its main thread: this one,
     // before beforeDisplay starts any other.
     QThread::currentThread();
     if (beforeDisplay)
         beforeDisplay();
-    std::unique_ptr<QApplication> application = std::make_unique<Application>(qtArgc, qtArgv);
+    std::unique_ptr<QApplication> application = std::make_unique<Application>(qtArgc, qtArgv.data());
     if (fonts.joinable())
         fonts.join();
     return application;

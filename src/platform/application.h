@@ -8,8 +8,10 @@ class QApplication;
 
 namespace platform {
 
-// The program's QApplication. Qt is shown the program's name only: every
-// argument belongs to the document, so a file named like one of Qt's options
+// The program's QApplication. -h/--help and --version print and end the
+// program here, an unknown "--" option ends it with status 2
+// (platform/base/commandOptions.h). Qt is shown the program's name and the
+// session it resumes only: every other argument belongs to the document, so a file named like one of Qt's options
 // (-style, -reverse, -stylesheet=x.txt...) opens as a file. Qt's options stay
 // reachable through its environment variables (QT_QPA_PLATFORM,
 // QT_STYLE_OVERRIDE, QT_SCALE_FACTOR...). The arguments go to setArguments

@@ -110,6 +110,8 @@ std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request)
     const QStringList filters = nameFilters(request.filter);
     if (!filters.isEmpty())
         dialog->setNameFilters(filters);
+    if (!request.folder.isEmpty())
+        dialog->setDirectory(request.folder);
     if (request.kind == FileDialogRequest::Save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);

@@ -28,6 +28,7 @@ struct FileDialogRequest {
     QString filter; // description, pattern, description, pattern... joined by NUL
     QString title;
     QString proposedName; // save dialog only
+    QString folder; // the folder the dialog starts in ("" = Qt's choice)
     QList<FileDialogChoice> choices; // save dialog only
 };
 

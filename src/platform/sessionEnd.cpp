@@ -2,6 +2,8 @@
 // only writes one byte, the QSocketNotifier runs the close in the UI thread.
 #include "platform/sessionEnd.h"
 
+#include "platform/base/commandOptions.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -21,6 +23,7 @@ namespace platform {
 namespace {
 
 std::function<bool()> g_close;
+std::function<QString()> g_openFile;
 int g_pipe[2] = { -1, -1 };
 bool g_busy = false;
 
@@ -93,9 +96,10 @@ bool sessionEndRequested(bool mayInteract)
     return closeNow();
 }
 
-void watchSessionEnd(std::function<bool()> closeMainWindow)
+void watchSessionEnd(std::function<bool()> closeMainWindow, std::function<QString()> openFile)
 {
     g_close = std::move(closeMainWindow);
+    g_openFile = std::move(openFile);
     if (g_pipe[0] == -1) {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) == 0) {
             auto* notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, qApp);
@@ -115,6 +119,12 @@ void watchSessionEnd(std::function<bool()> closeMainWindow)
             QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
                 if (!sessionEndRequested(manager.allowsInteraction()))
                     manager.cancel();
+            });
+            // Qt's own restart command would name no file, and the session
+            // arguments it holds used to become the file's name.
+            QObject::connect(app, &QGuiApplication::saveStateRequest, app, [](QSessionManager& manager) {
+                manager.setRestartCommand(restartCommand(QCoreApplication::applicationFilePath(),
+                    manager.sessionId() + u'_' + manager.sessionKey(), g_openFile ? g_openFile() : QString()));
             });
         }
     }

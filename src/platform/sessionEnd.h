@@ -3,6 +3,8 @@
 // window's close, so that the same save question runs as for closing it.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace platform {
@@ -14,7 +16,9 @@ namespace platform {
 // while a modal dialog is open brings that dialog forward and is kept: the
 // close runs once the dialog has closed. One that arrives while the save
 // question of an earlier one is open is answered by that question.
-void watchSessionEnd(std::function<bool()> closeMainWindow);
+// openFile names the document's file, which a session manager's restart
+// command opens again (the session's own "-session" arguments beside it).
+void watchSessionEnd(std::function<bool()> closeMainWindow, std::function<QString()> openFile = {});
 
 // What the end-of-session request does (exposed because a session manager
 // cannot be faked): with mayInteract, closes the window through

@@ -175,7 +175,7 @@ void ShowItemProperties(QWidget* owner, const QString& path, const QString& deta
 
 namespace {
 // How an editor is told the file's character set: not at all, or one
-// "--encoding=NAME" argument (gedit and its forks, Kate and KWrite).
+// "--encoding=NAME" argument (gedit, its forks and mousepad; Kate and KWrite).
 enum class EncodingOption { None, Gtk, Kde };
 
 QString encodingArgument(EncodingOption option, const QString& encoding)
@@ -183,7 +183,8 @@ QString encodingArgument(EncodingOption option, const QString& encoding)
     if (option == EncodingOption::None || encoding.isEmpty())
         return QString();
     QString name = encoding;
-    // gedit's family knows code page 932 only by its Shift_JIS name; ICU,
+    // gedit's family and mousepad know code page 932 only by its Shift_JIS
+    // name (their own tables of encodings); ICU,
     // under Kate, reads Shift_JIS as Windows' form, which is CP932.
     if (encoding.compare(u"CP932"_s, Qt::CaseInsensitive) == 0)
         name = option == EncodingOption::Gtk ? u"SHIFT_JIS"_s : u"Shift_JIS"_s;
@@ -201,22 +202,43 @@ std::optional<Launch> textEditorLaunch(const QString& path, const QString& encod
         { u"gedit"_s, EncodingOption::Gtk },
         { u"kwrite"_s, EncodingOption::Kde },
         { u"kate"_s, EncodingOption::Kde },
-        { u"mousepad"_s, EncodingOption::None },
+        { u"mousepad"_s, EncodingOption::Gtk },
         { u"pluma"_s, EncodingOption::Gtk },
         { u"xed"_s, EncodingOption::Gtk },
         { u"featherpad"_s, EncodingOption::None },
     };
+    // The option goes by the program that really runs: Debian makes
+    // gnome-text-editor an alternatives link, which may lead to gedit.
+    const auto optionOf = [](const QString& program) {
+        const QString real = QFileInfo(program).canonicalFilePath();
+        const QString name = QFileInfo(real.isEmpty() ? program : real).fileName();
+        for (const auto& editor : editors) {
+            if (editor.name == name)
+                return editor.option;
+        }
+        return EncodingOption::None;
+    };
     QStringList arguments;
     if (!path.isEmpty())
         arguments.append(QDir::isRelativePath(path) ? u"./"_s + path : path);
-    for (const auto& editor : editors) {
-        const QString program = QStandardPaths::findExecutable(editor.name);
-        if (program.isEmpty())
-            continue;
-        const QString option = path.isEmpty() ? QString() : encodingArgument(editor.option, encoding);
+    const auto launch = [&](const QString& program) {
+        const QString option = path.isEmpty() ? QString() : encodingArgument(optionOf(program), encoding);
         if (!option.isEmpty())
             arguments.prepend(option);
         return Launch { program, arguments };
+    };
+    // The user's choice of editor, and the seam the end-to-end scripts use
+    // so that their stand-in runs whatever the machine has installed.
+    const QString chosen = qEnvironmentVariable("QUILLEX_TEXT_EDITOR");
+    if (!chosen.isEmpty()) {
+        const QString program = QStandardPaths::findExecutable(chosen);
+        if (!program.isEmpty())
+            return launch(program);
+    }
+    for (const auto& editor : editors) {
+        const QString program = QStandardPaths::findExecutable(editor.name);
+        if (!program.isEmpty())
+            return launch(program);
     }
     if (path.isEmpty())
         return std::nullopt;

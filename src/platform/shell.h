@@ -27,8 +27,10 @@ struct Launch {
     QString program;
     QStringList arguments;
 };
-// How the desktop's text editor is started for path ("" = no file): the first
-// graphical editor found on PATH, else xdg-open for a file. A relative path is
+// How the desktop's text editor is started for path ("" = no file): the
+// program QUILLEX_TEXT_EDITOR names (a path or a name on PATH) when there is
+// one, else the first graphical editor found on PATH, else xdg-open for a
+// file. The encoding option goes by the program a link leads to. A relative path is
 // given as "./path", so a leading "-" is never read as an option. encoding is
 // the file's character set by its iconv name ("CP932", "UTF-8"...); editors
 // that take one on their command line are told it, as one argument.

@@ -3,6 +3,7 @@
 #include "platform/tray.h"
 
 #include "platform/base/cp932.h"
+#include "platform/notificationArea.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -248,6 +249,12 @@ bool enabled()
 bool notificationArea()
 {
     return g_scriptedArea;
+}
+
+void setNotificationArea(bool present)
+{
+    g_scriptedArea = present;
+    notificationAreaChanged();
 }
 
 QList<TrayCall>& calls()

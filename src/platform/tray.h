@@ -65,6 +65,9 @@ namespace TrayScript {
 void enable(bool notificationArea = true);
 bool enabled();
 bool notificationArea();
+// The notification area goes (false) or comes back (true), as a tray host
+// that ends or starts again; the watchers of platform/notificationArea.h hear of it.
+void setNotificationArea(bool present);
 QList<TrayCall>& calls();
 // Delivers what a press (button 1, 2 or 4) or hovering (0) on the icon of
 // hWnd/uID sends; nothing when that icon is not present.

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace platform {
 
@@ -120,6 +121,8 @@ struct XcbCalls {
     decltype(&xcb_get_property_reply) get_property_reply = nullptr;
     decltype(&xcb_get_property_value) get_property_value = nullptr;
     decltype(&xcb_get_property_value_length) get_property_value_length = nullptr;
+    decltype(&xcb_translate_coordinates) translate_coordinates = nullptr;
+    decltype(&xcb_translate_coordinates_reply) translate_coordinates_reply = nullptr;
     bool ok = false;
 };
 
@@ -150,9 +153,12 @@ const XcbCalls& xcbCalls()
         resolve(library, "xcb_get_property_reply", c.get_property_reply);
         resolve(library, "xcb_get_property_value", c.get_property_value);
         resolve(library, "xcb_get_property_value_length", c.get_property_value_length);
+        resolve(library, "xcb_translate_coordinates", c.translate_coordinates);
+        resolve(library, "xcb_translate_coordinates_reply", c.translate_coordinates_reply);
         c.ok = c.intern_atom && c.intern_atom_reply && c.change_property && c.send_event && c.flush && c.get_setup
             && c.setup_roots_iterator && c.query_extension && c.query_extension_reply && c.get_property
-            && c.get_property_reply && c.get_property_value && c.get_property_value_length;
+            && c.get_property_reply && c.get_property_value && c.get_property_value_length && c.translate_coordinates
+            && c.translate_coordinates_reply;
         return c;
     }();
     return calls;
@@ -257,6 +263,28 @@ bool canKeepOnTop()
         return false;
     static const bool xwaylandAbove = !onXWayland() || windowManagerSupports("_NET_WM_STATE_ABOVE");
     return xwaylandAbove;
+}
+
+std::optional<QPoint> placeOnScreen(const QWidget* window)
+{
+    xcb_connection_t* c = xcbConnection();
+    if (!c || !window || !window->isVisible() || !window->windowHandle()
+        || !window->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const XcbCalls& x = xcbCalls();
+    const xcb_window_t root = x.setup_roots_iterator(x.get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* reply = x.translate_coordinates_reply(
+        c, x.translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0), nullptr);
+    std::optional<QPoint> place;
+    if (reply)
+        place = QPoint(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return place;
+}
+
+bool knowsWindowPosition()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
 }
 
 void setSkipTaskbar(QWidget* window)

@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QWidget;
@@ -27,6 +28,15 @@ bool isTopMost(const QWidget* window);
 // native Wayland client, nor under an XWayland window manager that has no
 // above state.
 bool canKeepOnTop();
+
+// Where the window's top left is on the screen, asked of the X server (a
+// round trip): a window manager that has just framed the window may have
+// had Qt report it at 0, 0. nullopt off X11 or for a window not shown.
+std::optional<QPoint> placeOnScreen(const QWidget* window);
+
+// Whether the window system tells a window where it is: a native Wayland
+// client is told nothing of its place (Qt reports 0, 0).
+bool knowsWindowPosition();
 
 // Asks the window manager to keep the window off the taskbar (where it can).
 void setSkipTaskbar(QWidget* window);

@@ -5,6 +5,7 @@
 #include "menu/frmMenu.h"
 #include "platform/application.h"
 #include "platform/twips.h"
+#include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
 #include "window/windowMode.h"
 
@@ -219,8 +220,12 @@ void frmMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     if (!m_applying) {
-        m_left = float(platform::pixelsToTwips(x()));
-        m_top = float(platform::pixelsToTwips(y()));
+        // A move the window system reports is checked with the X server:
+        // openbox's framing can be reported at 0, 0 with no correction after
+        // it, which the exit would save and the next width change apply.
+        const QPoint place = event->spontaneous() ? platform::placeOnScreen(this).value_or(pos()) : pos();
+        m_left = float(platform::pixelsToTwips(place.x()));
+        m_top = float(platform::pixelsToTwips(place.y()));
     }
 }
 

@@ -51,6 +51,11 @@ public:
     // Form_Load will open, while the window is still being built.
     static void ReadCommandLineFileAhead();
     void Form_Unload(Flag& Cancel);
+    // One strip per file: a start on a file that a running strip of the
+    // user has open shows that strip instead (true: this program is done);
+    // otherwise the other strips' places are kept for Form_Load, which puts
+    // this one where none of them is (window/startup.cpp).
+    static bool ShownByRunningStrip();
 
     // The 32-bit handles by which the tray record names this window and its
     // icon; notifications for the window reach Form_MouseMove (window/mouse.cpp).

@@ -5,14 +5,18 @@
 #include "core/options.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
+#include "platform/notificationArea.h"
+#include "platform/otherStrips.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -55,7 +59,32 @@ QString commandLine()
     return command;
 }
 
+// The places of the strips that were running at the start, in twips.
+QList<QPointF> g_otherPlaces;
+
+// Whether path names the document's file (by its path, or as the same file
+// reached through links).
+bool isDocument(const QString& path)
+{
+    const QString& open = mdlPublic::strFileName;
+    if (open.isEmpty() || path.isEmpty())
+        return false;
+    if (open == path)
+        return true;
+    const QString canonical = QFileInfo(open).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(path).canonicalFilePath();
+}
+
 } // namespace
+
+bool frmMain::ShownByRunningStrip()
+{
+    const QString command = commandLine();
+    const bool named = !command.isEmpty() && mdlPublic::NameKeepsItsBytes(command);
+    const platform::OtherStrips others = platform::meetOtherStrips(named ? platform::absolutePath(command) : QString());
+    g_otherPlaces = others.places;
+    return others.shownThere;
+}
 
 void frmMain::ReadCommandLineFileAhead()
 {
@@ -111,6 +140,14 @@ void frmMain::Form_Load()
     // nobody can see or reach it; so would a screen that goes while running.
     KeepOnScreen();
     platform::watchScreens(this, [this] { KeepOnScreen(); });
+    // Never exactly over another strip (two strips on two files would look
+    // like one): a row lower until no other stands there.
+    if (platform::knowsWindowPosition()) {
+        const auto taken = [this](const QPointF& p) { return qAbs(p.x() - Left()) < 7.5 && qAbs(p.y() - Top()) < 7.5; };
+        for (qsizetype i = 0;
+             i < g_otherPlaces.size() && std::any_of(g_otherPlaces.begin(), g_otherPlaces.end(), taken); ++i)
+            setTop(Top() + 195);
+    }
 
     frmMenu* menu = frmMenu::instance();
     const Options saved = options::Read(path, kSection);
@@ -128,6 +165,27 @@ void frmMain::Form_Load()
         menu->ShowOptions();
         lblLine->setLeft(120);
     }
+
+    // A hidden strip whose tray goes (a panel restart, a crash) could not be
+    // brought back: it is shown as 通常. A tray that comes back takes the
+    // icon again by itself.
+    platform::watchNotificationArea(this, [this] {
+        frmMenu* menu = frmMenu::instance();
+        if (!platform::hasNotificationArea() && !isVisible() && menu->mnuMenuWindowSub[2]->isChecked())
+            menu->mnuMenuWindowSubClick(0);
+    });
+
+    // A later start on the document's file shows this strip instead of a
+    // second one on the same file.
+    platform::answerOtherStrips(this,
+        { isDocument,
+            [this] {
+                frmMenu* menu = frmMenu::instance();
+                if (!isVisible() || menu->mnuMenuWindowSub[2]->isChecked())
+                    menu->mnuMenuWindowSubClick(0);
+                platform::bringForward(this);
+            },
+            [this] { return QPointF(Left(), Top()); } });
 
     lblUD[0]->setTop(-45);
     lblUD[1]->setTop(75);
@@ -153,10 +211,15 @@ void frmMain::Form_Unload(Flag& Cancel)
 
     // One replace for all of them, so that two strips closed together never
     // mix one's width with the other's place.
-    QList<std::pair<QString, QString>> values { { u"Width"_s, numberReading::SingleText(Width()) },
-        { u"Top"_s, numberReading::SingleText(Top()) }, { u"Left"_s, numberReading::SingleText(Left()) } };
+    QList<std::pair<QString, QString>> values { { u"Width"_s, numberReading::SingleText(Width()) } };
+    // Where the window system keeps the place to itself (native Wayland),
+    // the place saved from a session that knew it stays.
+    if (platform::knowsWindowPosition())
+        values << std::pair { u"Top"_s, numberReading::SingleText(Top()) }
+               << std::pair { u"Left"_s, numberReading::SingleText(Left()) };
     options::Append(values, mdlPublic::udtOptions);
     mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), kSection, values);
+    platform::leaveOtherStrips();
 
     // Exit runs inside the menu's own click, and the menu must outlive it:
     // inside an event loop frmMenu goes once the handlers have returned.
