@@ -273,6 +273,9 @@ private Q_SLOTS:
             << u"my memo.txt"_s << u"\"%1/my memo.txt\""_s << u"%1/my memo.txt"_s << true;
         QTest::newRow("unquoted blanks, one path") << u"a b c.txt"_s << u"%1/a b c.txt"_s << u"%1/a b c.txt"_s << true;
         QTest::newRow("quotes inside") << u"q.txt"_s << u"%1/\"q\".txt"_s << u"%1/q.txt"_s << true;
+        // A name that holds a quote and exists is that file, not another.
+        QTest::newRow("a file whose name holds a quote")
+            << u"a\"b.txt"_s << u"%1/a\"b.txt"_s << u"%1/a\"b.txt"_s << true;
         QTest::newRow("dot-file is an ordinary file") << u".notes"_s << u"%1/.notes"_s << u"%1/.notes"_s << true;
         QTest::newRow("missing file: titled only")
             << QString() << u"%1/new memo.txt"_s << u"%1/new memo.txt"_s << false;

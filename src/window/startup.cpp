@@ -51,11 +51,14 @@ float readSingle(const QString& path, const QString& key, float current, bool (*
     return value && accepted(*value) ? *value : current;
 }
 
-// The command line with its quotes removed.
+// The command line with its quotes removed (as a Windows shell would have
+// quoted it), but only where no file has the name as given: a quote is a
+// character a file's name may hold here.
 QString commandLine()
 {
     QString command = platform::Command();
-    command.remove(u'"');
+    if (command.contains(u'"') && !QFileInfo::exists(command))
+        command.remove(u'"');
     return command;
 }
 
