@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 
 #include <memory>
@@ -272,6 +273,75 @@ void BM_LetterInHugeLine(benchmark::State& state)
     ShowLine(vntLines[0]);
 }
 
+// Lines pasted with Ctrl+V from the clipboard (LF-ended, as other programs
+// put them there) into the middle of a 32,767-line document: past 99,999
+// lines the line number gains a digit and the box narrows.
+void BM_PasteIntoFile(benchmark::State& state)
+{
+    using namespace mdlPublic;
+    const int pasted = int(state.range(0));
+    QStringList pieces(pasted, u"貼り付けた行 pasted line"_s);
+    QGuiApplication::clipboard()->setText(pieces.join(u'\n'));
+    openDocument(32'767, kLine);
+    const int at = intLine;
+    g_form->txtMain->setSelText(u"x"_s);
+    recoveryJournal::Flush();
+    for (auto _ : state) {
+        state.PauseTiming();
+        intLine = at;
+        vntLines[at] = kLine;
+        ShowLine(kLine);
+        ShowLineNumber();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(g_form->txtMain, &paste);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        state.counters["lines"] = double(vntLines.size());
+        state.counters["box_left"] = g_form->txtMain->Left();
+        vntLines.remove(at + 1, pasted - 1);
+        state.ResumeTiming();
+    }
+}
+
+// Backspace at the start of a line joins it to the one before: two halves
+// of range(0) characters each.
+void BM_BackspaceJoinHalves(benchmark::State& state)
+{
+    using namespace mdlPublic;
+    const int size = int(state.range(0));
+    const QString english = (kLine + u' ').repeated(size / int(kLine.size() + 1) + 1).left(size);
+    for (auto _ : state) {
+        state.PauseTiming();
+        vntLines = LineArray { english, english, u"after"_s };
+        intLine = 1;
+        ShowLine(vntLines[1]);
+        ShowLineNumber();
+        g_form->txtMain->setSelStart(0);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        press(Qt::Key_Backspace, u"\b"_s);
+    }
+    vntLines = LineArray { QString() };
+    intLine = 0;
+    ShowLine(vntLines[0]);
+}
+
+// The first Enter of a document just opened (the later ones are
+// BM_EnterInLineMiddle).
+void BM_FirstEnter(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        recoveryJournal::Flush();
+        openDocument(int(state.range(0)), kLine);
+        freshLine(int(kLine.size() / 2));
+        state.ResumeTiming();
+        press(Qt::Key_Return, u"\r"_s);
+    }
+}
+
 } // namespace
 
 #define KEY_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -286,6 +356,22 @@ KEY_BENCH(BM_DownInLongLine)->Arg(0)->Arg(1);
 BENCHMARK(BM_ShowHugeLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 KEY_BENCH(BM_LetterInHugeLine)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_PasteLinesAtFirstLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PasteIntoFile)
+    ->Arg(10'000)
+    ->Arg(60'000)
+    ->Arg(70'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_BackspaceJoinHalves)
+    ->Arg(5'000)
+    ->Arg(500'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK(BM_FirstEnter)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv)
 {
