@@ -18,7 +18,7 @@ RUN_PACKAGES=(
 
 # The tests, benchmarks and fuzzing, on top of the above.
 TEST_PACKAGES=(
-  libbenchmark-dev
+  libbenchmark-dev libxcb-damage0-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils imagemagick
   desktop-file-utils dpkg-dev file

@@ -1,18 +1,20 @@
 // The strip's own handlers: tray notifications, the line number's menu and
 // drag, and the "u"/"d" labels.
 #include "core/mdlPublic.h"
+#include "editor/caretBlink.h"
 #include "menu/frmMenu.h"
-#include "window/windowMode.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
+#include "window/windowMode.h"
 
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 
 #include <memory>
@@ -257,6 +259,51 @@ private Q_SLOTS:
         QVERIFY(form->txtMain->Left() > left);
     }
 
+    // The caret blinks for 10 s after the last input, then stays shown with
+    // its timer stopped; any input makes it blink again.
+    void caretBlinkStopsWhenIdle_data()
+    {
+        QTest::addColumn<int>("input");
+        QTest::newRow("key") << 0;
+        QTest::newRow("click") << 1;
+        QTest::newRow("wheel") << 2;
+    }
+    void caretBlinkStopsWhenIdle()
+    {
+        QFETCH(int, input);
+        const int desktop = QGuiApplication::styleHints()->cursorFlashTime();
+        QVERIFY(desktop > 0);
+        CaretBlink& blink = *form->caretBlink;
+        QTest::keyClick(form->txtMain, Qt::Key_A);
+        QVERIFY(blink.blinking());
+        QVERIFY(blink.idleTimer().isActive());
+        QCOMPARE(blink.idleTimer().interval(), 10'000);
+
+        blink.stopBlinking();
+        QVERIFY(!blink.blinking());
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+        QVERIFY(!blink.idleTimer().isActive());
+
+        QWidget* box = form->txtMain->viewport();
+        if (input == 0) {
+            QTest::keyClick(form->txtMain, Qt::Key_Right);
+        } else if (input == 1) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, 2));
+        } else {
+            QWheelEvent wheel(QPointF(2, 2), box->mapToGlobal(QPointF(2, 2)), {}, QPoint(0, -120), Qt::NoButton, {},
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(box, &wheel);
+        }
+        QVERIFY(blink.blinking());
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), desktop);
+        QVERIFY(blink.idleTimer().isActive());
+
+        // Stopped when the strip goes: the desktop's flash time stays.
+        blink.stopBlinking();
+        form.reset();
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), desktop);
+    }
+
     // "u" and "d" drawn in two colours: each must show all but at most one
     // row of its letter in the strip the Up/down keys command uncovers.
     void upAndDownLettersReadable()
@@ -310,10 +357,18 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!area.intersects(form->geometry()));
         switch (signal) {
-        case 0: Q_EMIT screen->geometryChanged(screen->geometry()); break;
-        case 1: Q_EMIT screen->availableGeometryChanged(area); break;
-        case 2: Q_EMIT qApp->screenAdded(screen); break;
-        default: Q_EMIT qApp->screenRemoved(screen); break;
+        case 0:
+            Q_EMIT screen->geometryChanged(screen->geometry());
+            break;
+        case 1:
+            Q_EMIT screen->availableGeometryChanged(area);
+            break;
+        case 2:
+            Q_EMIT qApp->screenAdded(screen);
+            break;
+        default:
+            Q_EMIT qApp->screenRemoved(screen);
+            break;
         }
         QTRY_VERIFY(area.contains(form->geometry()));
         QCOMPARE(form->geometry().right(), area.right());

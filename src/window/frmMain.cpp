@@ -2,6 +2,7 @@
 #include "window/frmMain.h"
 
 #include "core/outOfMemory.h"
+#include "editor/caretBlink.h"
 #include "menu/frmMenu.h"
 #include "platform/application.h"
 #include "platform/twips.h"
@@ -78,7 +79,8 @@ void place(Label* label, float left, float top, float width, float height)
 
 } // namespace
 
-frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
+frmMain::frmMain()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
     g_main = this;
     DocumentView::install(this);
@@ -96,7 +98,7 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 
     // Created bottom first: the "u"/"d" labels, then lblLine above them, then
     // txtMain above every label.
-    const QFont udFont = designFont({u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s}, false, 8.25);
+    const QFont udFont = designFont({ u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s }, false, 8.25);
     lblUD[0] = new Label(this);
     lblUD[0]->setText(u"u"_s);
     place(lblUD[0], 0, -45, 150, 165);
@@ -121,7 +123,7 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     lblLine->raise();
 
     txtMain = new TextBox(this);
-    QFont boxFont = designFont({u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s}, true, 9);
+    QFont boxFont = designFont({ u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s }, true, 9);
     // Every key lays the whole line out again: shaping only the scripts that
     // need it (and no kerning in a fixed-pitch font) makes that several times
     // cheaper on long lines.
@@ -133,6 +135,7 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     txtMain->setLeft(540);
     txtMain->setWidth(4815);
     txtMain->setEvents(this);
+    caretBlink = new CaretBlink(this);
     txtMain->raise();
     txtMain->setFocus();
 
@@ -176,7 +179,7 @@ void frmMain::applyGeometry()
 {
     m_applying = true;
     setGeometry(platform::twipsToPixels(m_left), platform::twipsToPixels(m_top),
-                qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(195));
+        qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(195));
     m_applying = false;
     Form_Resize();
 }

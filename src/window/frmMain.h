@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CaretBlink;
 class clsIconTray;
 
 namespace mdlPublic {
@@ -29,6 +30,9 @@ public:
     // Controls (window/frmMain.cpp builds them as designed): txtMain and
     // lblLine are the line editor's, the "u"/"d" labels the window's.
     Label* lblUD[2] = { nullptr, nullptr };
+
+    // Stops the caret's blink while nothing is typed.
+    CaretBlink* caretBlink = nullptr;
 
     // The tray icon object, from the start-up to the shutdown.
     std::unique_ptr<clsIconTray> objIconTray;
