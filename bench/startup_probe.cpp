@@ -1,9 +1,15 @@
 // Starts a program and tells how long it took until its first top-level
 // window was mapped (a child of the root, or the window manager's frame
-// around it, holding a window of the program's _NET_WM_PID), and its
-// resident memory a while later. Used by compare_startup.sh.
+// around it, holding a window of the program's _NET_WM_PID), until the
+// first frame on screen that shows what the window settles to (X DAMAGE on
+// the root: each drawing into the window's area is grabbed as it is
+// reported, and the first one whose pixels match the window a while later,
+// but for a caret's column, counts), and its resident memory then. Used by
+// compare_startup.sh.
 //   startup_probe SETTLE_MS program [arguments...]
-// prints "<milliseconds to the map> <resident KiB>" and kills the program.
+// prints "<ms to the map> <ms to the painted frame> <resident KiB>" and
+// kills the program.
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -13,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <signal.h>
@@ -60,6 +67,66 @@ long residentKib(pid_t pid)
     return -1;
 }
 
+xcb_window_t ownedWindow(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pidAtom, pid_t pid, int depth)
+{
+    if (ownedBy(c, w, pidAtom, pid, 0))
+        return w;
+    xcb_window_t found = XCB_WINDOW_NONE;
+    if (depth == 0)
+        return found;
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (t) {
+        const xcb_window_t* kids = xcb_query_tree_children(t);
+        for (int i = 0; i < xcb_query_tree_children_length(t) && !found; ++i)
+            found = ownedWindow(c, kids[i], pidAtom, pid, depth - 1);
+    }
+    std::free(t);
+    return found;
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool meets(int ox, int oy, int ow, int oh) const { return ox < x + w && x < ox + ow && oy < y + h && y < oy + oh; }
+};
+
+// The window's place on the root.
+Rect onRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w)
+{
+    Rect r;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_translate_coordinates_reply_t* t
+        = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    if (g && t)
+        r = { t->dst_x, t->dst_y, g->width, g->height };
+    std::free(g);
+    std::free(t);
+    return r;
+}
+
+std::vector<uint8_t> grab(xcb_connection_t* c, xcb_window_t root, const Rect& r)
+{
+    xcb_get_image_reply_t* img = xcb_get_image_reply(c,
+        xcb_get_image(
+            c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x), int16_t(r.y), uint16_t(r.w), uint16_t(r.h), ~0u),
+        nullptr);
+    std::vector<uint8_t> pixels;
+    if (img)
+        pixels.assign(xcb_get_image_data(img), xcb_get_image_data(img) + xcb_get_image_data_length(img));
+    std::free(img);
+    return pixels;
+}
+
+// Pixels (of 4 bytes) that differ.
+long differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return long(a.size() + b.size());
+    long n = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4)
+        n += std::memcmp(&a[i], &b[i], 4) != 0;
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,6 +147,14 @@ int main(int argc, char** argv)
     // root's children.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_damage_id);
+    if (!ext || !ext->present) {
+        std::fprintf(stderr, "the X server has no DAMAGE\n");
+        return 1;
+    }
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    const xcb_damage_damage_t damage = xcb_generate_id(c);
+    xcb_damage_create(c, damage, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     xcb_flush(c);
 
     const auto start = std::chrono::steady_clock::now();
@@ -89,26 +164,60 @@ int main(int argc, char** argv)
         _exit(127);
     }
     double ms = -1;
+    // Frames drawn into the window's area, grabbed as they were reported.
+    struct Frame {
+        double ms;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Frame> frames;
+    Rect area;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    const uint8_t damageEvent = ext->first_event + XCB_DAMAGE_NOTIFY;
     pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
-    while (ms < 0) {
-        const auto waited = std::chrono::steady_clock::now() - start;
-        const int left = 20000 - int(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
-        if (left <= 0 || poll(&fd, 1, left) <= 0)
+    const auto since
+        = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
+    // Until the settled time after the map (20 s at most without one).
+    for (;;) {
+        const double limit = ms < 0 ? 20000 : ms + settleMs;
+        const int left = int(limit - since());
+        if (left <= 0)
             break;
+        if (poll(&fd, 1, left) <= 0)
+            continue;
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY && ms < 0) {
+            const uint8_t type = e->response_type & 0x7F;
+            if (type == XCB_MAP_NOTIFY && ms < 0) {
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
-                const auto at = std::chrono::steady_clock::now();
-                if (ownedBy(c, map->window, pidAtom, pid, 3))
-                    ms = std::chrono::duration<double, std::milli>(at - start).count();
+                const double at = since();
+                window = ownedWindow(c, map->window, pidAtom, pid, 3);
+                if (window != XCB_WINDOW_NONE) {
+                    ms = at;
+                    area = onRoot(c, root, window);
+                }
+            } else if (type == damageEvent && window != XCB_WINDOW_NONE) {
+                const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(e);
+                const double at = since();
+                if (area.meets(d->area.x, d->area.y, d->area.width, d->area.height))
+                    frames.push_back({ at, grab(c, root, area) });
             }
             std::free(e);
         }
         if (xcb_connection_has_error(c))
             break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long rss = residentKib(pid);
+    double painted = -1;
+    if (window != XCB_WINDOW_NONE) {
+        area = onRoot(c, root, window);
+        const std::vector<uint8_t> settled = grab(c, root, area);
+        // A caret's column may blink: up to two pixels a row may differ.
+        for (const Frame& f : frames) {
+            if (differing(f.pixels, settled) <= 2L * area.h) {
+                painted = f.ms;
+                break;
+            }
+        }
+    }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(c);
@@ -116,6 +225,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no window was mapped\n");
         return 1;
     }
-    std::printf("%.1f %ld\n", ms, rss);
+    if (painted < 0) {
+        std::fprintf(stderr, "no frame drawn matched the settled window\n");
+        return 1;
+    }
+    std::printf("%.1f %.1f %ld\n", ms, painted, rss);
     return 0;
 }
