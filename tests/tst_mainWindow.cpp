@@ -2,12 +2,12 @@
 // drag, and the "u"/"d" labels.
 #include "core/mdlPublic.h"
 #include "menu/frmMenu.h"
-#include "window/windowMode.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
+#include "window/windowMode.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -108,10 +108,18 @@ private Q_SLOTS:
 
     void leftPressOnTheIcon()
     {
-        form->hide();
+        // A hidden strip comes back as 通常; the next press hides it again.
+        frmMenu::instance()->mnuMenuWindowSubClick(2);
+        QVERIFY(form->isHidden());
+        platform::TrayScript::activate(form->hWnd(), 1);
+        QVERIFY(form->isVisible());
+        QCOMPARE(mdlPublic::udtOptions.window, std::optional<qint16>(0));
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         platform::TrayScript::activate(form->hWnd(), 1);
         QVERIFY(form->isHidden());
-        form->show();
+        QCOMPARE(mdlPublic::udtOptions.window, std::optional<qint16>(2));
+        // A strip shown by the menu only comes to the front.
+        frmMenu::instance()->mnuMenuWindowSubClick(0);
         platform::TrayScript::activate(form->hWnd(), 1);
         QVERIFY(form->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -310,10 +318,18 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!area.intersects(form->geometry()));
         switch (signal) {
-        case 0: Q_EMIT screen->geometryChanged(screen->geometry()); break;
-        case 1: Q_EMIT screen->availableGeometryChanged(area); break;
-        case 2: Q_EMIT qApp->screenAdded(screen); break;
-        default: Q_EMIT qApp->screenRemoved(screen); break;
+        case 0:
+            Q_EMIT screen->geometryChanged(screen->geometry());
+            break;
+        case 1:
+            Q_EMIT screen->availableGeometryChanged(area);
+            break;
+        case 2:
+            Q_EMIT qApp->screenAdded(screen);
+            break;
+        default:
+            Q_EMIT qApp->screenRemoved(screen);
+            break;
         }
         QTRY_VERIFY(area.contains(form->geometry()));
         QCOMPARE(form->geometry().right(), area.right());
