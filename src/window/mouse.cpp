@@ -7,8 +7,23 @@
 #include "window/frmMain.h"
 
 #include <QApplication>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The end-to-end scripts read the tip here: the tray shows it to no one else.
+void writeTipForScripts(const QString& tip)
+{
+    const QString path = qEnvironmentVariable("QUILLEX_TRAY_TIP");
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    const QByteArray bytes = tip.toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+} // namespace
 
 void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
 {
@@ -48,6 +63,7 @@ void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
         if (objIconTray) {
             m_tip = TrayTipText();
             objIconTray->ChangeIconTray(std::nullopt, m_tip);
+            writeTipForScripts(m_tip);
         }
         break;
     }
