@@ -13,20 +13,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 #include <new>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return { platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-        platform::twipsToPixels(height) };
-}
-} // namespace
 
 frmFind::frmFind(QWidget* owner)
     : StripDialog(owner)
@@ -86,13 +77,7 @@ void frmFind::runShownHook()
 void frmMenu::mnuMenuFind_Click()
 {
     mdlPublic::WriteBack();
-    // On the heap and guarded, modal to the strip only, as the go-to-line
-    // dialog.
-    QPointer<frmFind> dialog = new frmFind(ownerWindow);
-    dialog->setWindowModality(Qt::WindowModal);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    delete dialog.data();
-    platform::returnFocus(ownerWindow);
+    const bool accepted = StripDialog::runModal(new frmFind(ownerWindow), ownerWindow) == QDialog::Accepted;
     if (accepted)
         FindAgain(false);
 }

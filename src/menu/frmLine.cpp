@@ -27,12 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return { platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-        platform::twipsToPixels(height) };
-}
-
 // The designed simple combo: an entry field in a sunken frame, without a
 // drop-down button or a list to open (there are no entries).
 class SimpleCombo : public QComboBox {
@@ -181,12 +175,5 @@ void frmLine::runShownHook()
 void frmMenu::mnuMenuLine_Click()
 {
     mdlPublic::WriteBack();
-    // On the heap and guarded: the owner may go away while the loop runs.
-    QPointer<frmLine> dialog = new frmLine(ownerWindow);
-    // Modal to the strip only: the tray icon keeps taking presses, which
-    // bring the dialog forward.
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->exec();
-    delete dialog.data();
-    platform::returnFocus(ownerWindow);
+    StripDialog::runModal(new frmLine(ownerWindow), ownerWindow);
 }

@@ -1,9 +1,11 @@
 // StripDialog: the placing and the window behaviour the strip's dialogs share.
 #include "menu/stripDialog.h"
 
+#include "platform/twips.h"
 #include "platform/windowSystem.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -13,6 +15,22 @@ StripDialog::StripDialog(QWidget* owner)
         Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
             | Qt::WindowCloseButtonHint)
 {
+}
+
+int StripDialog::runModal(StripDialog* dialog, QWidget* owner)
+{
+    QPointer<StripDialog> guarded = dialog;
+    guarded->setWindowModality(Qt::WindowModal);
+    const int result = guarded->exec();
+    delete guarded.data();
+    platform::returnFocus(owner);
+    return result;
+}
+
+QRect StripDialog::twipsRect(int left, int top, int width, int height)
+{
+    return { platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
+        platform::twipsToPixels(height) };
 }
 
 namespace {

@@ -7,7 +7,17 @@
 
 class StripDialog : public QDialog {
     Q_OBJECT
+public:
+    // Runs dialog (made on the heap) modal to the strip only, so that the
+    // tray icon keeps taking presses, which bring it forward; deletes it,
+    // guarded (the owner may go away while the loop runs), and gives the
+    // focus back to owner. The dialog's result.
+    static int runModal(StripDialog* dialog, QWidget* owner);
+
 protected:
+    // A rectangle in twips, in pixels.
+    static QRect twipsRect(int left, int top, int width, int height);
+
     explicit StripDialog(QWidget* owner);
 
     void centreOn(const QWidget* strip);
