@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end: find in a 300,000-line file (Ctrl+F, F3 and its wrap), the tray
+# End-to-end: find in a 300,000-line file (Ctrl+F, F3 and its wrap, the
+# not-found box), Ctrl+G, the tray
 # tip's unsaved mark coming with an edit and going with a save, a recent file
 # reopened at the line it was left on, and the tray icon's left click showing
 # a hidden strip and hiding it again.
@@ -53,7 +54,25 @@ if quillex_start "$BIG"; then
         [ "$(line_of "$BIG" 300000)" = "end Q" ]
     check "the save takes the mark away" wait_until 5 tip_is "big.txt"
     check "the lines between are untouched" [ "$(wc -l <"$BIG")" = 300000 ]
-    keys Down                      # line 3: where the file is left
+    # Ctrl+G goes to a line; with both matches typed over, Shift+F3 finds none.
+    keys ctrl+g
+    if wait_until 10 window_named "行ヘｼﾞｬﾝﾌﾟ" >/dev/null; then
+        pass "Ctrl+G opens the go-to-line dialog"
+        type_text '299999'
+        keys Return
+        wait_until 5 no_window_named "行ヘｼﾞｬﾝﾌﾟ"
+    else
+        fail "Ctrl+G opens the go-to-line dialog"
+    fi
+    type_text 'G'
+    keys shift+F3
+    check "Shift+F3 with no match left: the not-found box" answer Return
+    before="$(file_id "$BIG")"
+    sleep 1.1
+    keys ctrl+s
+    wait_until 10 saved_since "$BIG" "$before" || fail "Ctrl+S writes the file again"
+    check "Ctrl+G went to line 299,999" [ "$(line_of "$BIG" 299999)" = "Gline 299999" ]
+    keys Down                      # where the file is left
     keys alt+F4
     quillex_wait_exit 10 || { fail "Alt+F4 ends the program"; stop_pid "$QUILLEX_PID"; }
 else
