@@ -22,6 +22,11 @@ void LineEditor::ShowSelection(int anchor, int caret)
     txtMain->setSelection(anchor, caret);
 }
 
+std::pair<int, int> LineEditor::Selection() const
+{
+    return { txtMain->selectionAnchor(), txtMain->caretPosition() };
+}
+
 void LineEditor::CommitComposition()
 {
     txtMain->commitComposition();

@@ -69,6 +69,11 @@ public:
     // the tip; until then it keeps "(無題)" (window/mouse.cpp).
     void KeepTrayTipCurrent();
     void FileNameChanged() override;
+    // The tip: the file's name, " *" for unsaved changes, and the file's
+    // form when it is not the default ("memo.txt * (UTF-8, LF)").
+    static QString TrayTipText();
+    // The changed flag or the form moved: the tip follows (window/mouse.cpp).
+    void StateChanged() override;
 
     // Widens lblLine (and moves txtMain right) when the number of the
     // document's last line would not fit in front of the text box.
@@ -92,6 +97,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override; // window/mouse.cpp
 
 private:
     void applyGeometry();
@@ -103,4 +109,7 @@ private:
     quint32 m_hWnd = 0;
     quint32 m_hIcon = 0;
     bool m_tipFollowsName = false;
+    QString m_tip;
+    // The tray's left click showed the strip: the next one hides it.
+    bool m_shownByTray = false;
 };

@@ -3,6 +3,7 @@
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "core/options.h"
+#include "core/recentFiles.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
 #include "platform/notificationArea.h"
@@ -210,6 +211,7 @@ void frmMain::Form_Unload(Flag& Cancel)
     }
     // Saved, unchanged or given up: nothing to recover at the next start.
     mdlPublic::document.DropJournal();
+    recentFiles::Note(mdlPublic::strFileName, mdlPublic::intLine);
     objIconTray.reset();
 
     // One replace for all of them, so that two strips closed together never
