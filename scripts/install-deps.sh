@@ -25,6 +25,11 @@ TEST_PACKAGES=(
   dbus-daemon
   qt6-wayland weston xwayland lintian debootstrap
   linux-perf valgrind
+  # A real input method and a real screen reader, run by e2e_inputMethod.sh
+  # and e2e_screenReader.sh; fonts the font fallback test picks among.
+  fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-x11
+  orca at-spi2-core python3-pyatspi speech-dispatcher python3-speechd
+  fonts-noto-cjk fonts-dejavu-core
 )
 
 case "$SET" in

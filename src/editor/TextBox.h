@@ -78,6 +78,8 @@ public:
         int anchorBefore = 0;
         int caretBefore = 0;
         bool typed = false;
+        // An input method's commit: an undo step of its own.
+        bool committed = false;
     };
     const Edit& lastEdit() const { return m_edit; }
 
@@ -100,6 +102,9 @@ public:
     // (CR, U+2028, U+2029, NUL and Qt's frame marks) one visible symbol, so
     // positions stay the same.
     static QString displayText(const QString& text);
+
+    // What an input method is told: the shown row's text, caret and anchor.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // platform::EditControl
     QString editText() const override { return m_text.whole(); }
@@ -199,6 +204,8 @@ private:
     QString m_display; // what the document holds (the window shown)
     QString m_commit; // an input method's commit, as committed
     QString m_preedit;
+    int m_preeditCursor = 0; // the composition's cursor, within it
+    bool m_committing = false; // an input method's commit is going in
     Edit m_edit; // what Change reports
     int m_anchorBefore = 0; // the selection as an event found it
     int m_caretBefore = 0;

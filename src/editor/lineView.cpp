@@ -41,7 +41,9 @@ void LineEditor::txtMain_Change()
 {
     const TextBox::Edit& box = txtMain->lastEdit();
     const editHistory::Place before { intLine, box.anchorBefore, box.caretBefore };
-    if (document.ReplaceInLine(box.from, box.removed, box.inserted, before, here(), box.typed))
+    // An input method's commit is a step of its own, as a paste is.
+    const bool typing = box.typed && !box.committed;
+    if (document.ReplaceInLine(box.from, box.removed, box.inserted, before, here(), typing))
         FitLineNumber();
 }
 
