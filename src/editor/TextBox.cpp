@@ -8,6 +8,7 @@
 #include "platform/twips.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -308,8 +309,14 @@ void TextBox::setText(const QString& text)
 
 void TextBox::showText(const QString& text)
 {
-    QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
-    setText(text);
+    const bool tell = QAccessible::isActive();
+    const QString before = tell ? document()->toPlainText() : QString();
+    {
+        QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
+        setText(text);
+    }
+    if (tell)
+        announceShown(before);
 }
 
 int TextBox::SelStart() const

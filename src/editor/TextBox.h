@@ -40,7 +40,9 @@ public:
     // Its length, without putting it together.
     int textLength() const { return int(m_text.size()); }
     void setText(const QString& text);
-    // The same without raising Change: the program showing a line.
+    // The same without raising Change: the program showing a line, which a
+    // screen reader is told of as the old text going, the new one coming and
+    // then the caret where the event placed it (editor/lineAnnouncement.cpp).
     void showText(const QString& text);
     // Caret, or start of the selection, in UTF-16 code units from 0. Setting
     // it removes the selection; beyond the end means the end.
@@ -146,6 +148,8 @@ private:
     void keepShapes() const;
     const class QTextLayout* blockRows(const class QTextBlock& block) const;
     void ensureRows() const;
+    void announceShown(const QString& before);
+    void announceCaret();
 
     // The line's rows, broken outside the document (see TextBox.cpp).
     struct RowKey;
@@ -213,6 +217,7 @@ private:
     bool m_normalize = false; // a break reached the document unmapped
     bool m_dirty = false; // the text changed since Change was last raised
     bool m_scrolling = false;
+    bool m_announceCaret = false; // a shown line's caret is still to be told
     mutable bool m_rowsKnown = false; // every block is laid out
     mutable bool m_layingOut = false;
 };

@@ -4,6 +4,7 @@
 #include "editor/lineEditor.h"
 
 using namespace mdlPublic;
+using namespace Qt::StringLiterals;
 
 void LineEditor::ShowLine(const QString& value)
 {
@@ -13,7 +14,10 @@ void LineEditor::ShowLine(const QString& value)
 
 void LineEditor::ShowLineNumber()
 {
-    lblLine->setText(QString::number(qint64(intLine) + 1));
+    const QString number = QString::number(qint64(intLine) + 1);
+    lblLine->setText(number);
+    // What a screen reader says of the box: the line it holds.
+    txtMain->setAccessibleName(u"行 "_s + number);
     FitLineNumber();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/twips.h"
 #include "window/clsIconTray.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -55,6 +56,13 @@ QFont designFont(const QStringList& families, bool fixedPitch, qreal points)
     return font;
 }
 
+QAccessibleInterface* stripAccessible(const QString& key, QObject* object)
+{
+    if (key == u"frmMain"_s && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 // Button text on window background, as designed for every control.
 void designColours(QWidget* w)
 {
@@ -76,7 +84,8 @@ void place(Label* label, float left, float top, float width, float height)
 
 } // namespace
 
-frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
+frmMain::frmMain()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
     g_main = this;
     DocumentView::install(this);
@@ -89,11 +98,18 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
         return true;
     });
     frmMenu::ownerWindow = this;
-    setWindowTitle(u"Form1"_s);
+    // Named after the document as the tray tip is (window lists and screen
+    // readers show it), and a window to a screen reader rather than a filler.
+    static const bool asWindow = [] {
+        QAccessible::installFactory(stripAccessible);
+        return true;
+    }();
+    (void)asWindow;
+    setWindowTitle(DocumentName() + u" - Quillex"_s);
 
     // Created bottom first: the "u"/"d" labels, then lblLine above them, then
     // txtMain above every label.
-    const QFont udFont = designFont({u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s}, false, 8.25);
+    const QFont udFont = designFont({ u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s }, false, 8.25);
     lblUD[0] = new Label(this);
     lblUD[0]->setText(u"u"_s);
     place(lblUD[0], 0, -45, 150, 165);
@@ -118,7 +134,7 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     lblLine->raise();
 
     txtMain = new TextBox(this);
-    QFont boxFont = designFont({u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s}, true, 9);
+    QFont boxFont = designFont({ u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s }, true, 9);
     // Every key lays the whole line out again: shaping only the scripts that
     // need it (and no kerning in a fixed-pitch font) makes that several times
     // cheaper on long lines.
@@ -132,6 +148,8 @@ frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     txtMain->setEvents(this);
     txtMain->raise();
     txtMain->setFocus();
+    // The line number labels the box (a screen reader's label relation).
+    lblLine->setBuddy(txtMain);
 
     lblLine->onMouseDown = [this](int b, int s, float x, float y) { lblLine_MouseDown(b, s, x, y); };
     lblLine->onMoved = [this] { FitLineNumber(); };
@@ -173,7 +191,7 @@ void frmMain::applyGeometry()
 {
     m_applying = true;
     setGeometry(platform::twipsToPixels(m_left), platform::twipsToPixels(m_top),
-                qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(195));
+        qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(195));
     m_applying = false;
     Form_Resize();
 }

@@ -64,6 +64,9 @@ public:
     // the tip; until then it keeps "(無題)" (window/mouse.cpp).
     void KeepTrayTipCurrent();
     void FileNameChanged() override;
+    // The document as the tray tip and the window title name it: the file's
+    // name, or "(無題)".
+    static QString DocumentName();
 
     // Widens lblLine (and moves txtMain right) when the number of the
     // document's last line would not fit in front of the text box.

@@ -37,11 +37,8 @@ void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
         frmMenu::instance()->PopupMenu();
         break;
     default:
-        if (objIconTray) {
-            const QString& name = mdlPublic::strFileName;
-            objIconTray->ChangeIconTray(
-                std::nullopt, name.isEmpty() ? u"(無題)"_s : name.mid(name.lastIndexOf(u'/') + 1));
-        }
+        if (objIconTray)
+            objIconTray->ChangeIconTray(std::nullopt, DocumentName());
         break;
     }
 }
@@ -96,6 +93,13 @@ void frmMain::KeepTrayTipCurrent()
 
 void frmMain::FileNameChanged()
 {
+    setWindowTitle(DocumentName() + u" - Quillex"_s);
     if (m_tipFollowsName)
         RefreshTrayTip();
+}
+
+QString frmMain::DocumentName()
+{
+    const QString& name = mdlPublic::strFileName;
+    return name.isEmpty() ? u"(無題)"_s : name.mid(name.lastIndexOf(u'/') + 1);
 }
