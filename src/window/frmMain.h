@@ -36,6 +36,8 @@ public:
     // Geometry in twips, kept as set so no value is rounded through pixels.
     float Width() const override { return m_width; }
     void setWidth(float twips) override;
+    // The one row's height: 195 twips, or the text box font's line height.
+    float Height() const { return m_rowTwips; }
     float Top() const { return m_top; }
     void setTop(float twips);
     float Left() const { return m_left; }
@@ -95,6 +97,7 @@ private:
     void applyGeometry();
 
     float m_width = 5370;
+    float m_rowTwips = 195;
     float m_top = 0;
     float m_left = 0;
     bool m_applying = false;
