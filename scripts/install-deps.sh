@@ -29,7 +29,7 @@ TEST_PACKAGES=(
   # and e2e_screenReader.sh; Qt's platform headers, through which
   # tst_accessibility turns accessibility on without a screen reader; fonts
   # the font fallback test picks among.
-  fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-x11
+  fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-x11 xclip
   orca at-spi2-core python3-pyatspi speech-dispatcher python3-speechd
   qt6-base-private-dev
   fonts-noto-cjk fonts-dejavu-core

@@ -34,6 +34,10 @@ public:
     virtual QString SaveDialog(
         const QString& defaultName, const QString& filter, const QString& title, TextForm* form = nullptr) = 0;
 
+    // An input method's composition in the line shown goes into the text
+    // before the save gate reads it.
+    virtual void FinishComposition() { }
+
     // strFileName has just changed (mdlPublic::SetFileName).
     virtual void FileNameChanged() { }
 

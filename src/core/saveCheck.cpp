@@ -1,6 +1,7 @@
 // SaveCheck: the one gate before the document is replaced or the program
 // ends, and the saving itself for Save and Save as.
 #include "core/documentDialogs.h"
+#include "core/documentView.h"
 #include "core/mdlFunction.h"
 #include "platform/base/messageBoxStyle.h"
 
@@ -104,6 +105,8 @@ bool Save()
 
 Flag SaveCheck(Flag NoPrompt, Flag Force)
 {
+    if (DocumentView* view = DocumentView::installed())
+        view->FinishComposition();
     WriteBack();
     if (Force == kFalse && blnChanged == kFalse)
         return kTrue;

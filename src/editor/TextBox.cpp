@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -1239,6 +1240,15 @@ void TextBox::keyPressEvent(QKeyEvent* event)
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (!m_takenComposition.isNull()) {
+        const bool again
+            = !isComposing() && event->preeditString().isEmpty() && event->commitString() == m_takenComposition;
+        m_takenComposition = QString();
+        if (again) {
+            event->accept();
+            return;
+        }
+    }
     m_preedit = event->preeditString();
     m_preeditCursor = int(m_preedit.size());
     for (const QInputMethodEvent::Attribute& a : event->attributes()) {
@@ -1274,6 +1284,20 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event)
         event->setAccepted(mapped.isAccepted());
     }
     showCaretRow();
+}
+
+void TextBox::commitComposition()
+{
+    if (!isComposing())
+        return;
+    const QString text = m_preedit;
+    QInputMethodEvent taken;
+    taken.setCommitString(text);
+    inputMethodEvent(&taken);
+    // Told to end its composition, an input method may still commit it a
+    // moment later (fcitx5 with mozc does): that commit is this text again.
+    m_takenComposition = text;
+    QGuiApplication::inputMethod()->reset();
 }
 
 // The input method is told about the row the box shows: the caret's row of

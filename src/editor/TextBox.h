@@ -90,6 +90,9 @@ public:
 
     // True while an input method is composing text in the box.
     bool isComposing() const { return !m_preedit.isEmpty(); }
+    // Ends a composition: the box takes it as it stands, and the input
+    // method is told to end it.
+    void commitComposition();
 
     // True when the text holds a CR LF (kept as the text changes, so the
     // line view need not search a long line after every key).
@@ -208,6 +211,7 @@ private:
     QString m_display; // what the document holds (the window shown)
     QString m_commit; // an input method's commit, as committed
     QString m_preedit;
+    QString m_takenComposition; // taken by the box, not yet dropped by the input method
     int m_preeditCursor = 0; // the composition's cursor, within it
     bool m_committing = false; // an input method's commit is going in
     Edit m_edit; // what Change reports

@@ -22,6 +22,7 @@ public:
     void ShowLine(const QString& value) override;
     void ShowLineNumber() override;
     void ShowSelection(int anchor, int caret) override;
+    void FinishComposition() override;
 
     // Text box handlers (editor/).
     void txtMain_Change() override; // editor/lineView.cpp

@@ -21,6 +21,11 @@ void LineEditor::ShowLineNumber()
     FitLineNumber();
 }
 
+void LineEditor::FinishComposition()
+{
+    txtMain->commitComposition();
+}
+
 void LineEditor::ShowSelection(int anchor, int caret)
 {
     txtMain->setSelection(anchor, caret);

@@ -54,8 +54,7 @@ void place(Label* label, float left, float top, float width, float height)
 
 } // namespace
 
-frmMain::frmMain()
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
+frmMain::frmMain() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
 {
     g_main = this;
     DocumentView::install(this);
