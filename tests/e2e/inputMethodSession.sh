@@ -109,8 +109,10 @@ fi
 # --- 2. a commit that holds a line break (fcitx5's clipboard history) ----
 echo "==> a commit with a line break"
 for form in crlf lf; do
-    if [ $form = crlf ]; then content='xy\r\nz\r\n' expected='xAB\r\nCDy\r\nz\r\n'
-    else content='xy\nz\n' expected='xAB\nCDy\nz\n'; fi
+    # Ctrl+Down then goes to the line the commit began: the file's lines
+    # are the strip's (a LF kept inside the line looks the same on disk).
+    if [ $form = crlf ]; then content='xy\r\nz\r\n' expected='xAB\r\n!CDy\r\nz\r\n'
+    else content='xy\nz\n' expected='xAB\n!CDy\nz\n'; fi
     printf 'AB\nCD' | xclip -selection clipboard -loops 1 >/dev/null 2>&1 &
     settle 0.5
     if open "clip-$form" "$content" && keys Home Right; then
@@ -118,6 +120,7 @@ for form in crlf lf; do
         settle 1
         keys 1
         settle 0.5
+        keys ctrl+Down exclam
         save_and_close "clip-$form"
         expect_bytes "clip-$form: AB LF CD from the clipboard history splits the line as Ctrl+V does" "$expected" "$F"
     else
