@@ -72,8 +72,8 @@ void tst_accessibility::initTestCase()
     QVERIFY(QAccessible::isActive());
 }
 
-// The line that goes and the line that comes, then the caret at its column
-// (told last, since a reader takes the offset it last saw for no move).
+// The line that goes and the line that comes, then the caret at its column,
+// told last.
 void tst_accessibility::anotherLineIsAnnounced_data()
 {
     QTest::addColumn<int>("line");
@@ -100,10 +100,14 @@ void tst_accessibility::anotherLineIsAnnounced()
     g_box = s.box;
     s.box->setSelStart(caret);
     QCoreApplication::processEvents();
+    const QAccessible::Id was = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(s.box));
     g_events.clear();
     QTest::keyClick(s.box, Qt::Key(key));
     QCoreApplication::processEvents();
     g_box = nullptr;
+    // Another line, another text: a reader that keys the caret on the object
+    // and its offset hears the new line at the same column.
+    QVERIFY(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(s.box)) != was);
     // Qt tells of the document's changes its own way first; what a reader
     // needs comes last, in this order.
     QVERIFY2(g_events.size() >= told.size(), qPrintable(g_events.join(u" / ")));
@@ -130,7 +134,7 @@ void tst_accessibility::boxNamedAndLabelledByTheLineNumber()
     const auto labels = box->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first->object(), s.form->lblLine);
-    QCOMPARE(labels.first().first->text(QAccessible::Name), u"12"_s);
+    QCOMPARE(labels.first().first->text(QAccessible::Name), u"行 12"_s);
 }
 
 void tst_accessibility::windowNamedAfterTheDocument()

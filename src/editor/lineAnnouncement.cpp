@@ -1,17 +1,21 @@
 // A line shown in place of another, as a screen reader is told of it: the
-// box's caret offset often stays the same (same column), so without the text
-// events a reader takes the new line for the old one.
+// old text goes, the new text comes, then the caret. The box keeps its
+// caret offset when the column stays the same, and a reader takes a caret
+// event at the offset it last saw in the same object for no move (Orca
+// does): so each line shown is a new accessible object of the box.
 #include "editor/TextBox.h"
 
 #include <QAccessible>
 
 void TextBox::announceShown(const QString& before)
 {
-    const QString after = document()->toPlainText();
     if (!before.isEmpty()) {
         QAccessibleTextRemoveEvent removed(this, 0, before);
         QAccessible::updateAccessibility(&removed);
     }
+    if (QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(this))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(shown));
+    const QString after = document()->toPlainText();
     if (!after.isEmpty()) {
         QAccessibleTextInsertEvent inserted(this, 0, after);
         QAccessible::updateAccessibility(&inserted);

@@ -16,8 +16,11 @@ void LineEditor::ShowLineNumber()
 {
     const QString number = QString::number(qint64(intLine) + 1);
     lblLine->setText(number);
-    // What a screen reader says of the box: the line it holds.
-    txtMain->setAccessibleName(u"行 "_s + number);
+    // What a screen reader says of the box, and of the label that labels it:
+    // the line the box holds.
+    const QString name = u"行 "_s + number;
+    txtMain->setAccessibleName(name);
+    lblLine->setAccessibleName(name);
     FitLineNumber();
 }
 
