@@ -18,16 +18,7 @@ im_installed() {
         command -v dbus-run-session >/dev/null && command -v dbus-send >/dev/null && command -v xclip >/dev/null &&
         compgen -G "/usr/lib/*/qt6/plugins/platforminputcontexts/libfcitx5platforminputcontextplugin.so" >/dev/null
 }
-if ! im_installed && [ "$(id -u)" -eq 0 ]; then
-    bash "$HERE/../scripts/install-deps.sh" test >>"$E2E_TMP/log.txt" 2>&1 || true
-fi
-if ! im_installed; then
-    echo "SKIPPED: fcitx5, fcitx5-mozc, fcitx5-frontend-qt6, dbus and xclip cannot be installed here"
-    exit 0
-fi
-e2e_user_ready || { fail "the test's user $E2E_USER can be made"; e2e_finish; }
-
-e2e_x_session
+user_session_or_skip im_installed "fcitx5, fcitx5-mozc, fcitx5-frontend-qt6, dbus and xclip"
 as_user_session "$HERE/e2e/inputMethodSession.sh" "$QUILLEX"
 status=$?
 # What the strip showed while composing and once converted, kept beside the build.

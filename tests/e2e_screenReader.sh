@@ -19,14 +19,5 @@ reader_installed() {
         [ -x /usr/lib/speech-dispatcher-modules/sd_generic ] && command -v dbus-run-session >/dev/null &&
         compgen -G "/usr/lib/*/speech-dispatcher/spd_libao.so" >/dev/null && [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import pyatspi, speechd' 2>/dev/null
 }
-if ! reader_installed && [ "$(id -u)" -eq 0 ]; then
-    bash "$HERE/../scripts/install-deps.sh" test >>"$E2E_TMP/log.txt" 2>&1 || true
-fi
-if ! reader_installed; then
-    echo "SKIPPED: orca, at-spi2-core, python3-pyatspi and speech-dispatcher cannot be installed here"
-    exit 0
-fi
-e2e_user_ready || { fail "the test's user $E2E_USER can be made"; e2e_finish; }
-
-e2e_x_session
+user_session_or_skip reader_installed "orca, at-spi2-core, python3-pyatspi and speech-dispatcher"
 as_user_session "$HERE/e2e/screenReaderSession.sh" "$QUILLEX"

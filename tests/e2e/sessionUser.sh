@@ -2,6 +2,22 @@
 # mozc refuses to run as root, and CI runs as root. Source it after lib.sh.
 
 E2E_USER=quillex-e2e
+E2E_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)"
+
+# user_session_or_skip CHECK WHAT: CHECK tells whether the programs the script
+# needs are here; as root the test packages are installed first. Where they
+# still are not, SKIPPED and the end; else the user and an X session.
+user_session_or_skip() {
+    if ! "$1" && [ "$(id -u)" -eq 0 ]; then
+        bash "$E2E_SCRIPTS/install-deps.sh" test >>"$E2E_TMP/log.txt" 2>&1 || true
+    fi
+    if ! "$1"; then
+        echo "SKIPPED: $2 cannot be installed here"
+        exit 0
+    fi
+    e2e_user_ready || { fail "the test's user $E2E_USER can be made"; e2e_finish; }
+    e2e_x_session
+}
 
 # e2e_user_ready: the user exists (made once, by root; any user runs as
 # itself). E2E_AS is the command prefix that runs a command as that user.
