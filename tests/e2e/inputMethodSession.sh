@@ -167,6 +167,12 @@ else
     stop_pid "$QUILLEX_PID"
 fi
 
+# mozc_server leaves fcitx5 to run on its own: the one started for this home
+# ends with the script.
+for p in $(pgrep -u "$(id -u)" -x mozc_server); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && E2E_PIDS+=("$p")
+done
+
 # The pictures, for the script that started this one to keep.
 mkdir -p "$HOME/shots" && cp "$FILES"/*.png "$HOME/shots/" 2>/dev/null
 e2e_finish
