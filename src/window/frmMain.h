@@ -36,6 +36,8 @@ public:
     // Geometry in twips, kept as set so no value is rounded through pixels.
     float Width() const override { return m_width; }
     void setWidth(float twips) override;
+    // The one row's height: 195 twips, or the text box font's line height.
+    float Height() const { return m_rowTwips; }
     float Top() const { return m_top; }
     void setTop(float twips);
     float Left() const { return m_left; }
@@ -74,6 +76,9 @@ public:
     static QString TrayTipText();
     // The changed flag or the form moved: the tip follows (window/mouse.cpp).
     void StateChanged() override;
+    // The document as the tray tip and the window title name it: the file's
+    // name, or "(無題)".
+    static QString DocumentName();
 
     // Widens lblLine (and moves txtMain right) when the number of the
     // document's last line would not fit in front of the text box.
@@ -103,6 +108,7 @@ private:
     void applyGeometry();
 
     float m_width = 5370;
+    float m_rowTwips = 195;
     float m_top = 0;
     float m_left = 0;
     bool m_applying = false;

@@ -117,7 +117,7 @@ quint32 frmMain::hIcon()
 QString frmMain::TrayTipText()
 {
     using namespace mdlPublic;
-    QString tip = strFileName.isEmpty() ? u"(無題)"_s : strFileName.mid(strFileName.lastIndexOf(u'/') + 1);
+    QString tip = DocumentName();
     // Unsaved changes, then the file's form when it is not a new document's.
     if (blnChanged != kFalse)
         tip += u" *"_s;
@@ -129,6 +129,7 @@ QString frmMain::TrayTipText()
 void frmMain::StateChanged()
 {
     // Every edit reports here: the tray hears only of a change of the tip.
+    setWindowTitle(TrayTipText() + u" - Quillex"_s);
     if (m_tipFollowsName && TrayTipText() != m_tip)
         RefreshTrayTip();
 }
@@ -145,6 +146,13 @@ void frmMain::KeepTrayTipCurrent()
 
 void frmMain::FileNameChanged()
 {
+    setWindowTitle(TrayTipText() + u" - Quillex"_s);
     if (m_tipFollowsName)
         RefreshTrayTip();
+}
+
+QString frmMain::DocumentName()
+{
+    const QString& name = mdlPublic::strFileName;
+    return name.isEmpty() ? u"(無題)"_s : name.mid(name.lastIndexOf(u'/') + 1);
 }

@@ -103,7 +103,7 @@ void frmMain::ReadCommandLineFileAhead()
 void frmMain::KeepOnScreen()
 {
     const QRect frame(platform::twipsToPixels(Left()), platform::twipsToPixels(Top()),
-        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(195));
+        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(Height()));
     const QPoint place = platform::placeOnSomeScreen(frame);
     if (place != frame.topLeft()) {
         setTop(float(platform::pixelsToTwips(place.y())));
