@@ -33,6 +33,13 @@ void TextBox::announceCaret()
     if (!m_announceCaret)
         return;
     m_announceCaret = false;
+    // The new object takes the focus as well, so that a reader says its
+    // name, the line's number, with the line (Qt 6.4 tells a name change
+    // without the new name, which Orca takes for the first one it heard).
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     QAccessibleTextCursorEvent caret(this, textCursor().position());
     QAccessible::updateAccessibility(&caret);
 }

@@ -58,6 +58,7 @@ if quillex_start "$F" && focus_strip; then
     keys End
     # The caret stays at column 5: the box's caret offset does not change.
     step "Down at the same column reads the new line" fghij Down
+    heard "... and its number" "行 2"
     step "... and again" klmno Down
     step "Up at the same column reads the line above" fghij Up
     step "Down to a shorter line reads it" fg Down Down
