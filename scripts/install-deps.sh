@@ -26,6 +26,14 @@ TEST_PACKAGES=(
   qt6-wayland weston xwayland lintian debootstrap
   linux-perf valgrind
   appstream devscripts libsm-dev
+  # A real input method and a real screen reader, run by e2e_inputMethod.sh
+  # and e2e_screenReader.sh; Qt's platform headers, through which
+  # tst_accessibility turns accessibility on without a screen reader; fonts
+  # the font fallback test picks among.
+  fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-x11 xclip
+  orca at-spi2-core python3-pyatspi speech-dispatcher python3-speechd
+  qt6-base-private-dev
+  fonts-noto-cjk fonts-dejavu-core
 )
 
 case "$SET" in

@@ -188,7 +188,7 @@ ln -s "$ALT/etc/gnome-text-editor" "$ALT/bin/gnome-text-editor"
 rm -f "$EDITOR_LOG"
 spawn QUILLEX_PID env -u QUILLEX_TEXT_EDITOR PATH="$ALT/bin" "$QUILLEX" "$DOC"
 if wait_until 15 strip_viewable; then
-    menu_from_line Up Up Up Up Up Up Up Up Up Return             # ﾒﾓ帳で開く
+    menu_from_line ﾒﾓ帳で開く
     check "the linked editor starts" wait_until 5 test -s "$EDITOR_LOG"
     check "... told the encoding by the name gedit knows" \
         test "$(cat "$EDITOR_LOG" 2>/dev/null)" = "--encoding=SHIFT_JIS"$'\n'"$DOC"

@@ -189,8 +189,10 @@ if quillex_start "$DOC"; then
     check "Escape unmaps the window" wait_until 3 strip_unmapped
     if icon="$(tray_icon)"; then
         click_window "$icon" 1
-        settle 1
-        check "a left click on the tray icon leaves the hidden window hidden" strip_unmapped
+        check "a left click on the tray icon shows the hidden window" wait_until 3 strip_viewable
+        settle 0.5
+        click_window "$icon" 1
+        check "a second left click hides it again" wait_until 3 strip_unmapped
         menu_forget
         click_window "$icon" 3
         if wait_until 5 menu_window >/dev/null; then

@@ -106,8 +106,10 @@ menu_on_screen() {
 
 # menu_shows MODE X Y: menu_on_screen within a while (a nested compositor on
 # a busy machine can take seconds to draw); else where the menu's X window is.
+# A menu that does not fit below the pointer opens above it.
+menu_near() { menu_on_screen "$1" "$2" || menu_on_screen "$1" $(($2 - 120)); }
 menu_shows() {
-    wait_until 8 menu_on_screen "$2" "$3" && return 0
+    wait_until 8 menu_near "$2" "$3" && return 0
     [ "$1" = XWayland ] && e2e_log "menu window at $(win_geometry "$(menu_window)") (x y w h), looked at $2,$3"
     return 1
 }

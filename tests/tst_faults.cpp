@@ -638,6 +638,7 @@ void tst_faults::saveEndedAtEveryStep()
     QVERIFY(platform::makeStateFolder());
     QByteArray newSettings;
 
+
     auto prepare = [&] {
         for (const QString& p : std::as_const(m_undo))
             makeWritable(p);

@@ -2,6 +2,8 @@
 // real txtMain and its Change event.
 #include "stripFixture.h"
 
+#include "platform/scriptedSeams.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -19,6 +21,7 @@ private Q_SLOTS:
     void paste();
     void pasteSplitsAgainAfterASplit();
     void writeBack();
+    void saveGateTakesTheComposition();
 };
 
 void tst_lineView::initTestCase()
@@ -120,6 +123,23 @@ void tst_lineView::writeBack()
     QCOMPARE(mdlPublic::vntLines.at(1), u"cd"_s);
     mdlPublic::WriteBack();
     QCOMPARE(mdlPublic::vntLines, (LineArray{u"ab"_s, u"qcd"_s}));
+}
+
+// Closing or saving while an input method composes: the composition is in
+// the text the save gate reads, and the box composes no more.
+void tst_lineView::saveGateTakesTheComposition()
+{
+    Strip strip({u"漢字"_s, u"b"_s});
+    strip.box->setSelStart(2);
+    QInputMethodEvent preedit(u"へんかん"_s, {});
+    QApplication::sendEvent(strip.box, &preedit);
+    QVERIFY(strip.box->isComposing());
+    platform::ScriptedSeams seams; // the save question is cancelled
+    QCOMPARE(mdlPublic::SaveCheck(kFalse, kFalse), kFalse);
+    QCOMPARE(platform::MessageBoxScript::shown().size(), 1);
+    QVERIFY(!strip.box->isComposing());
+    QCOMPARE(mdlPublic::vntLines.at(0), u"漢字へんかん"_s);
+    QCOMPARE(strip.box->Text(), u"漢字へんかん"_s);
 }
 
 QTEST_MAIN(tst_lineView)

@@ -1,6 +1,7 @@
 // The strip's own handlers: tray notifications, the line number's menu and
 // drag, and the "u"/"d" labels.
 #include "core/mdlPublic.h"
+#include "core/textForm.h"
 #include "editor/caretBlink.h"
 #include "menu/frmMenu.h"
 #include "platform/tray.h"
@@ -108,12 +109,62 @@ private Q_SLOTS:
         QCOMPARE(menusShown, 0);
     }
 
+    // The tip follows the unsaved mark and the file's form as they change,
+    // and the tray hears only of a change.
+    void tipShowsTheState_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("lineEnd");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("changed");
+        QTest::newRow("default form") << int(TextEncoding::Cp932) << int(LineEnd::CrLf) << u"memo.txt"_s
+                                      << u"memo.txt *"_s;
+        QTest::newRow("UTF-8, LF") << int(TextEncoding::Utf8) << int(LineEnd::Lf) << u"memo.txt (UTF-8, LF)"_s
+                                   << u"memo.txt * (UTF-8, LF)"_s;
+        QTest::newRow("CP932 with LF") << int(TextEncoding::Cp932) << int(LineEnd::Lf) << u"memo.txt (Shift_JIS, LF)"_s
+                                       << u"memo.txt * (Shift_JIS, LF)"_s;
+        QTest::newRow("UTF-16 BE") << int(TextEncoding::Utf16Be) << int(LineEnd::CrLf)
+                                   << u"memo.txt (UTF-16 BE, CR LF)"_s << u"memo.txt * (UTF-16 BE, CR LF)"_s;
+    }
+
+    void tipShowsTheState()
+    {
+        QFETCH(int, encoding);
+        QFETCH(int, lineEnd);
+        QFETCH(QString, saved);
+        QFETCH(QString, changed);
+        mdlPublic::udtTextForm = { TextEncoding(encoding), LineEnd(lineEnd) };
+        mdlPublic::SetFileName(u"/tmp/memo.txt"_s);
+        QCOMPARE(tip(), saved);
+        QTest::keyClicks(form->txtMain, u"ab"_s);
+        QCOMPARE(tip(), changed);
+        platform::TrayScript::calls().clear();
+        QTest::keyClicks(form->txtMain, u"c"_s);
+        QVERIFY(platform::TrayScript::calls().isEmpty());
+        // Undone to the saved text, the mark goes; after an edit a save takes it away.
+        QTest::keyClick(form->txtMain, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(tip(), saved);
+        QTest::keyClicks(form->txtMain, u"d"_s);
+        QCOMPARE(tip(), changed);
+        mdlPublic::document.MarkSaved();
+        QCOMPARE(tip(), saved);
+        QCOMPARE(frmMain::TrayTipText(), saved);
+    }
+
     void leftPressOnTheIcon()
     {
-        form->hide();
+        // A hidden strip comes back as 通常; the next press hides it again.
+        frmMenu::instance()->mnuMenuWindowSubClick(2);
+        QVERIFY(form->isHidden());
+        platform::TrayScript::activate(form->hWnd(), 1);
+        QVERIFY(form->isVisible());
+        QCOMPARE(mdlPublic::udtOptions.window, std::optional<qint16>(0));
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         platform::TrayScript::activate(form->hWnd(), 1);
         QVERIFY(form->isHidden());
-        form->show();
+        QCOMPARE(mdlPublic::udtOptions.window, std::optional<qint16>(2));
+        // A strip shown by the menu only comes to the front.
+        frmMenu::instance()->mnuMenuWindowSubClick(0);
         platform::TrayScript::activate(form->hWnd(), 1);
         QVERIFY(form->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));

@@ -30,7 +30,6 @@ namespace ShellScript = platform::ShellScript;
 
 namespace {
 
-
 // A stand-in editor on PATH that writes each argument it was given on a line.
 void writeFakeEditor(const QString& dir, const QString& name, const QString& argsFile)
 {
@@ -137,11 +136,13 @@ void tst_menu::tree()
         { m->mnuLine2, u"-"_s },
         { m->mnuMenuMemo, u"ﾒﾓ帳で開く"_s },
         { m->mnuMenuReopen, u"再読み込み"_s },
+        { m->mnuMenuRecent->menuAction(), u"最近使ったﾌｧｲﾙ"_s },
         { m->mnuLine5, u"-"_s },
         { m->mnuMenuWindow->menuAction(), u"ｳｨﾝﾄﾞｳ"_s },
         { m->mnuMenuFore->menuAction(), u"文字色"_s },
         { m->mnuMenuBack->menuAction(), u"背景色"_s },
         { m->mnuMenuLine, u"指定行へｼﾞｬﾝﾌﾟ"_s },
+        { m->mnuMenuFind, u"検索..."_s },
         { m->mnuMenuUpdown, u"上下キー"_s },
         { m->mnuLine3, u"-"_s },
         { m->mnuMenuCopy, u"全てｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"_s },
@@ -159,7 +160,8 @@ void tst_menu::tree()
             QCOMPARE(actions[i]->text(), e.caption);
         QVERIFY(actions[i]->shortcut().isEmpty());
         QVERIFY(actions[i]->isVisible());
-        QVERIFY(actions[i]->isEnabled());
+        // No recent file yet: its submenu is greyed.
+        QCOMPARE(actions[i]->isEnabled(), e.action != m->mnuMenuRecent->menuAction());
         QVERIFY(!actions[i]->isChecked());
     }
     QVERIFY(m->mnuMenuUpdown->isCheckable());
@@ -251,9 +253,11 @@ void tst_menu::captionsForTheScripts()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0), first);
-    QCOMPARE(lines.size(), qsizetype(19 + 3 + 4 + 3));
+    // The recent files' submenu holds its eight items, hidden while unused.
+    QCOMPARE(lines.size(), qsizetype(21 + 8 + 3 + 4 + 3));
     QCOMPARE(lines.value(1), u"0\tn\t-"_s);
-    QCOMPARE(lines.mid(10, 4),
+    QCOMPARE(lines.value(9), u"0\tn\t最近使ったﾌｧｲﾙ"_s);
+    QCOMPARE(lines.mid(19, 4),
         (QStringList { u"0\ty\tｳｨﾝﾄﾞｳ"_s, u"1\ty\t通常"_s, u"1\ty\t常に一番上に"_s, u"1\ty\t隠す"_s }));
     // Down from no active item walks the items marked "y", in order.
     for (const QString& line : lines) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QUrl>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void dropsOnlyFiles();
     void mouseUpAfterThePlacedCaret();
     void inputMethodOwnsKeysWhileComposing();
+    void compositionShowsItsRow();
     void showsTheCaretsRow();
     void emptyBoxRows();
     void rowsFollowFontAndWidth();
@@ -508,14 +510,53 @@ void tst_textBox::inputMethodOwnsKeysWhileComposing()
     QVERIFY(events->keyPresses.isEmpty());
     QCOMPARE(box->Text(), u"ab"_s);
 
+    // A commit's LF is a paste's line break.
+    const qsizetype changes = events->changes.size();
     QInputMethodEvent commit;
     commit.setCommitString(u"漢\n字"_s);
     QApplication::sendEvent(box, &commit);
     QVERIFY(!box->isComposing());
-    QCOMPARE(box->Text(), u"ab漢\n字"_s);
-    QCOMPARE(box->document()->blockCount(), 2);
+    QCOMPARE(box->Text(), u"ab漢\r\n字"_s);
+    QCOMPARE(events->changes.size(), changes + 1);
     QTest::keyClick(box, Qt::Key_Left);
     QCOMPARE(events->keyDowns.size(), 1);
+}
+
+// A composition running past the row the caret is on: the box shows the
+// row of the composition's cursor and puts the candidate window there, and
+// tells the input method about the shown row, not the whole line.
+void tst_textBox::compositionShowsItsRow()
+{
+    box->resize(box->width(), QFontMetrics(box->font()).height());
+    box->setText(QString(9, u'x'));
+    box->setSelStart(9);
+    for (int cursor : { 1, 12, 25, 3 }) {
+        QInputMethodEvent preedit(QString(25, u'x'), { { QInputMethodEvent::Cursor, cursor, 1 } });
+        QApplication::sendEvent(box, &preedit);
+        QCoreApplication::processEvents();
+        const QRect r = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY2(r.top() >= -1 && r.top() < box->height() / 2,
+            qPrintable(QString::number(cursor) + u' ' + QString::number(r.top()) + u' '
+                + QString::number(box->verticalScrollBar()->value())));
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(u"y"_s);
+    QApplication::sendEvent(box, &commit);
+    QCOMPARE(box->Text(), QString(9, u'x') + u'y');
+
+    const QString line = u"0123456789abcdefghijklmnopqrstuvwxyz"_s.repeated(40);
+    box->setText(line);
+    for (int caret : { 0, 5, 700, 1439 }) {
+        box->setSelection(caret - 1 > 0 ? caret - 1 : caret, caret);
+        const int row = box->editRowOf(caret);
+        const int start = box->editRowStart(row);
+        const QString text = box->inputMethodQuery(Qt::ImSurroundingText).toString();
+        QVERIFY(text.size() < 40);
+        QCOMPARE(text, line.mid(start, text.size()));
+        QVERIFY(box->editRowStart(row + 1) == start + text.size() || start + text.size() == line.size());
+        QCOMPARE(box->inputMethodQuery(Qt::ImCursorPosition).toInt(), caret - start);
+        QCOMPARE(box->inputMethodQuery(Qt::ImAnchorPosition).toInt(), qMax(start, caret - 1) - start);
+    }
 }
 
 void tst_textBox::showsTheCaretsRow()

@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,13 @@ void act(Strip& s, const QString& step)
         QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
     } else if (step == u"Z") {
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (step.startsWith(u"compose:"_s)) {
+        QInputMethodEvent preedit(step.mid(8), {});
+        QCoreApplication::sendEvent(box, &preedit);
+    } else if (step.startsWith(u"commit:"_s)) {
+        QInputMethodEvent commit;
+        commit.setCommitString(step.mid(7));
+        QCoreApplication::sendEvent(box, &commit);
     } else if (step == u"save") {
         documentCommands::Save();
     } else {
@@ -130,6 +138,19 @@ void tst_undo::steps_data()
     QTest::newRow("paste split") << QStringList { u"ab"_s } << 0 << 1
                                  << QStringList { u"paste:x\ny\nz => ax|y|zb @0:0 *"_s, u"z => ab @0:1"_s,
                                         u"y => ax|y|zb @0:0 *"_s };
+    QTest::newRow("each input method commit is a step of its own")
+        << QStringList { QString() } << 0 << 0
+        << QStringList { u"compose:かんじ =>  @0:0"_s, u"commit:漢字 => 漢字 @0:2 *"_s,
+               u"compose:へんかん => 漢字 @0:2 *"_s, u"commit:変換 => 漢字変換 @0:4 *"_s, u"z => 漢字 @0:2 *"_s,
+               u"z =>  @0:0"_s, u"y => 漢字 @0:2 *"_s };
+    QTest::newRow("letters typed around a commit keep their runs")
+        << QStringList { QString() } << 0 << 0
+        << QStringList { u"type:ab => ab @0:2 *"_s, u"commit:漢字 => ab漢字 @0:4 *"_s, u"type:cd => ab漢字cd @0:6 *"_s,
+               u"z => ab漢字 @0:4 *"_s, u"z => ab @0:2 *"_s, u"z =>  @0:0"_s };
+    QTest::newRow("a commit's line breaks split the line as a paste's")
+        << QStringList { u"xy"_s, u"z"_s } << 0 << 1
+        << QStringList { u"commit:A\nB\r\nC => xA|B|Cy|z @0:0 *"_s, u"z => xy|z @0:1"_s, u"y => xA|B|Cy|z @0:0 *"_s,
+               u"commit:\r => \rxA|B|Cy|z @0:1 *"_s };
     QTest::newRow("undone to the state saved: unchanged; beyond it: changed")
         << QStringList { u"ab"_s } << 0 << 2
         << QStringList { u"type:c => abc @0:3 *"_s, u"save => abc @0:3"_s, u"type:d => abcd @0:4 *"_s,

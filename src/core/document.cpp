@@ -15,6 +15,12 @@ namespace {
 
 const QString kCrLf = u"\r\n"_s;
 
+void stateChanged()
+{
+    if (DocumentView* view = DocumentView::installed())
+        view->StateChanged();
+}
+
 void show(const QString& text, int anchor, int caret)
 {
     if (DocumentView* view = DocumentView::installed()) {
@@ -216,6 +222,7 @@ void LineDocument::ReplaceAll(LineArray lines, int line, bool saved)
         recoveryJournal::Remove();
     if (DocumentView* view = DocumentView::installed())
         view->ShowLineNumber();
+    stateChanged();
 }
 
 bool LineDocument::Undo()
@@ -265,6 +272,7 @@ void LineDocument::MarkSaved()
     blnChanged = kFalse;
     editHistory::MarkSaved();
     recoveryJournal::Remove();
+    stateChanged();
 }
 
 void LineDocument::DropJournal()
@@ -276,4 +284,5 @@ void LineDocument::record(editHistory::Edit e)
 {
     blnChanged = kTrue;
     editHistory::Record(std::move(e));
+    stateChanged();
 }

@@ -4,6 +4,7 @@
 
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
+#include "core/recentFiles.h"
 #include "platform/base/messageBoxStyle.h"
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,7 @@ void New()
 {
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
+    recentFiles::Note(strFileName, intLine);
     NewDocument();
 }
 
@@ -59,10 +61,15 @@ void Drop(const QStringList& files)
     // Dragged text, or an entry that names no local file: nothing to open.
     if (files.isEmpty() || files.first().isEmpty())
         return;
+    OpenPath(files.first());
+}
+
+void OpenPath(const QString& path)
+{
     if (SaveCheck(kFalse, kFalse) != kTrue)
         return;
     const QString nameBefore = strFileName;
-    SetFileName(files.first());
+    SetFileName(path);
     OpenFileOrRestore(nameBefore);
 }
 

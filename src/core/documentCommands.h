@@ -19,5 +19,8 @@ void SaveAs();
 void Reopen();
 // A drop of files: after the save question, opens the first.
 void Drop(const QStringList& files);
+// A recent file: after the save question, opens path at the line it was
+// left on.
+void OpenPath(const QString& path);
 
 } // namespace documentCommands

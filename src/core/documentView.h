@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <utility>
+
 class DocumentView {
 public:
     virtual ~DocumentView() = default;
@@ -32,7 +34,11 @@ public:
     // and a chosen name sets *form to the choice.
     virtual QString OpenDialog(const QString& filter, const QString& title) = 0;
     virtual QString SaveDialog(
-        const QString& defaultName, const QString& filter, const QString& title, TextForm* form = nullptr) = 0;
+        const QString& defaultName, const QString& filter, const QString& title, TextForm* form = nullptr)
+        = 0;
+
+    // The selection's anchor and caret in the line shown.
+    virtual std::pair<int, int> Selection() const { return { 0, 0 }; }
 
     // Text an input method is composing becomes part of the line, as if
     // committed: the write-back reads the line next.
@@ -40,6 +46,8 @@ public:
 
     // strFileName has just changed (mdlPublic::SetFileName).
     virtual void FileNameChanged() { }
+    // The changed flag or the file's form may have changed.
+    virtual void StateChanged() { }
 
     // The view the commands reach; null: none, so nothing is shown and every
     // question is cancelled.

@@ -98,8 +98,10 @@ void show(const Place& place)
     blnChanged = current() == g.saved ? kFalse : kTrue;
     ShowLineNumber();
     ShowLine(vntLines[intLine]);
-    if (DocumentView* view = DocumentView::installed())
+    if (DocumentView* view = DocumentView::installed()) {
         view->ShowSelection(place.anchor, place.caret);
+        view->StateChanged();
+    }
 }
 
 // Null and empty text alike (QString::startsWith tells them apart).

@@ -82,5 +82,8 @@ bool WriteIni(const QString& file, const QString& section, const QString& key, c
 // Writes the values of several keys in one replace of the file: all of them
 // or, when one cannot be written, none.
 bool WriteIniKeys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& values);
+// The same for the keys of several sections (name, keys and values) at once.
+using IniSection = std::pair<QString, QList<std::pair<QString, QString>>>;
+bool WriteIniSections(const QString& file, const QList<IniSection>& sections);
 
 } // namespace mdlFunction

@@ -1,9 +1,11 @@
 // OpenFile: reads strFileName into the line store, asking for a file first
 // when the document is untitled, and starts at the line saved last.
 #include "core/documentDialogs.h"
+#include "core/documentView.h"
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "core/outOfMemory.h"
+#include "core/recentFiles.h"
 #include "platform/base/fileReplace.h"
 
 #include <cerrno>
@@ -16,15 +18,17 @@ using namespace Qt::StringLiterals;
 namespace mdlPublic {
 
 namespace {
-// The remembered line when path is the file saved last, else 0; a line
-// outside the document (or no number at all) is 0 too.
+// The remembered line when path is the file saved last, else the line a
+// recent file was left on, else 0; a line outside the document (or no
+// number at all) is 0 too.
 int StartLine(const QString& path, const LineArray& lines)
 {
     const QString settings = mdlFunction::SettingsPath();
-    if (mdlFunction::GetIni(settings, u"Settings"_s, u"LastFile"_s, QString()) != path)
-        return 0;
-    const std::optional<int> line
-        = numberReading::LenientInt32(mdlFunction::GetIni(settings, u"Settings"_s, u"LastLine"_s, u"0"_s));
+    std::optional<int> line;
+    if (mdlFunction::GetIni(settings, u"Settings"_s, u"LastFile"_s, QString()) == path)
+        line = numberReading::LenientInt32(mdlFunction::GetIni(settings, u"Settings"_s, u"LastLine"_s, u"0"_s));
+    else
+        line = recentFiles::LineOf(path);
     if (!line || *line < 0 || *line > lines.size() - 1)
         return 0;
     return *line;
@@ -97,6 +101,7 @@ bool OpenFileOrRestore(QString nameOnFailure)
         return false;
     }
     const int start = StartLine(strFileName, read.lines);
+    const int lineLeft = intLine;
     try {
         // A line the box cannot take leaves the old document in place.
         document.ReplaceAll(std::move(read.lines), start, true);
@@ -109,6 +114,12 @@ bool OpenFileOrRestore(QString nameOnFailure)
     }
     knownFile = KnownFile { strFileName, read.identity };
     udtTextForm = read.form;
+    // The file left keeps its line, and the one read becomes the newest.
+    if (!nameOnFailure.isEmpty() && nameOnFailure != strFileName)
+        recentFiles::Note(nameOnFailure, lineLeft);
+    recentFiles::Note(strFileName, start);
+    if (DocumentView* view = DocumentView::installed())
+        view->StateChanged();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // ends, and the saving itself for Save and Save as.
 #include "core/documentDialogs.h"
 #include "core/mdlFunction.h"
+#include "core/recentFiles.h"
 #include "platform/base/messageBoxStyle.h"
 
 #include <QFileInfo>
@@ -43,7 +44,8 @@ bool MayLoseCharacters(const TextForm& form, bool& loses)
     loses = true;
     const QString text = u"次の文字はこのファイルの文字コードで保存できないため「?」になります: "_s
         + lost.characters.join(u' ') + u"（"_s + QString::number(lost.firstLine + 1) + u" 行目）。保存しますか？"_s;
-    const int answer = documentDialogs::MessageBox(text, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    const int answer = documentDialogs::MessageBox(
+        text, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
 
@@ -57,8 +59,9 @@ bool MayOverwriteChangedFile(const QString& path)
     const std::optional<platform::FileIdentity> now = platform::fileIdentity(path);
     if (!now || *now == knownFile->identity)
         return true;
-    const int answer = documentDialogs::MessageBox(path + u" は他のプログラムによって変更されています。上書きしますか？"_s,
-        platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    const int answer
+        = documentDialogs::MessageBox(path + u" は他のプログラムによって変更されています。上書きしますか？"_s,
+            platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
 
@@ -71,7 +74,8 @@ bool Save()
     QString target = strFileName;
     TextForm form = udtTextForm;
     if (target.isEmpty())
-        target = documentDialogs::SaveDialog(u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s, &form);
+        target
+            = documentDialogs::SaveDialog(u"untitled.txt"_s, documentDialogs::Filter(), u"名前をつけて保存"_s, &form);
     if (target.isEmpty())
         return false;
     // The whole path is searched, folder names included.
@@ -102,9 +106,12 @@ bool Save()
     // A backup of an earlier save that did not finish is now out of date.
     platform::removeSaveBackup(target);
     // Both or neither: a LastLine without its LastFile would open another
-    // file at this line.
-    mdlFunction::WriteIniKeys(mdlFunction::SettingsPath(), u"Settings"_s,
-        { { u"LastFile"_s, strFileName }, { u"LastLine"_s, QString::number(intLine) } });
+    // file at this line. The recent list goes in the same replace.
+    QList<mdlFunction::IniSection> sections { { u"Settings"_s,
+        { { u"LastFile"_s, strFileName }, { u"LastLine"_s, QString::number(intLine) } } } };
+    if (const std::optional<mdlFunction::IniSection> recent = recentFiles::Noted(strFileName, intLine))
+        sections.append(*recent);
+    mdlFunction::WriteIniSections(mdlFunction::SettingsPath(), sections);
     return true;
 }
 } // namespace

@@ -33,10 +33,19 @@ bool WriteIni(const QString& file, const QString& section, const QString& key, c
 
 bool WriteIniKeys(const QString& file, const QString& section, const QList<std::pair<QString, QString>>& values)
 {
-    QList<std::pair<QByteArray, QByteArray>> bytes;
-    for (const auto& [key, value] : values)
-        bytes.append({ platform::toCp932(key), platform::toCp932(value) });
-    return platform::WritePrivateProfileStrings(platform::toCp932(section), bytes, file);
+    return WriteIniSections(file, { { section, values } });
+}
+
+bool WriteIniSections(const QString& file, const QList<IniSection>& sections)
+{
+    QList<platform::ProfileSection> bytes;
+    for (const auto& [section, values] : sections) {
+        platform::ProfileSection& s = bytes.emplace_back();
+        s.name = platform::toCp932(section);
+        for (const auto& [key, value] : values)
+            s.values.append({ platform::toCp932(key), platform::toCp932(value) });
+    }
+    return platform::WritePrivateProfileSections(bytes, file);
 }
 
 } // namespace mdlFunction

@@ -163,6 +163,18 @@ QString LineEndName(LineEnd lineEnd)
     return lineEnd == LineEnd::Lf ? u"LF"_s : u"CR LF"_s;
 }
 
+QString ShortName(const TextForm& form)
+{
+    // The encoding's name without its parenthesis, which would nest in the
+    // title's own.
+    QString encoding = EncodingName(form.encoding);
+    if (form.encoding == TextEncoding::Cp932)
+        encoding = u"Shift_JIS"_s;
+    else if (form.encoding == TextEncoding::Utf8Bom)
+        encoding = u"UTF-8 BOM"_s;
+    return encoding + u", "_s + LineEndName(form.lineEnd);
+}
+
 QString Description(const TextForm& form)
 {
     return u"文字コード: "_s + EncodingName(form.encoding) + u" / 改行: "_s + LineEndName(form.lineEnd);

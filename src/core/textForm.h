@@ -35,6 +35,8 @@ QByteArrayView Bom(TextEncoding encoding);
 // "UTF-8", "UTF-8 (BOM付き)", "UTF-16 LE", "UTF-16 BE"; "CR LF", "LF".
 QString EncodingName(TextEncoding encoding);
 QString LineEndName(LineEnd lineEnd);
+// "UTF-8, LF", "Shift_JIS, LF", "UTF-8 BOM, CR LF": the tray tip's form.
+QString ShortName(const TextForm& form);
 // "文字コード: UTF-8 / 改行: LF".
 QString Description(const TextForm& form);
 // The encoding's name for other programs: "CP932", "UTF-8", "UTF-16LE", "UTF-16BE".

@@ -8,9 +8,11 @@
 #include "platform/twips.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -308,8 +310,14 @@ void TextBox::setText(const QString& text)
 
 void TextBox::showText(const QString& text)
 {
-    QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
-    setText(text);
+    const bool tell = QAccessible::isActive();
+    const QString before = tell ? document()->toPlainText() : QString();
+    {
+        QScopedValueRollback<TextBoxEvents*> quiet(m_events, nullptr);
+        setText(text);
+    }
+    if (tell)
+        announceShown(before);
 }
 
 int TextBox::SelStart() const
@@ -542,9 +550,10 @@ void TextBox::onContentsChange(int from, int removed, int added)
 void TextBox::noteTyped(int from, int removed, const QString& inserted)
 {
     if (!m_dirty) {
-        m_edit = Edit { from, m_text.mid(from, removed), inserted, m_anchorBefore, m_caretBefore, true };
+        m_edit = Edit { from, m_text.mid(from, removed), inserted, m_anchorBefore, m_caretBefore, true, m_committing };
         return;
     }
+    m_edit.committed = m_edit.committed || m_committing;
     const int prevFrom = m_edit.from;
     const int prevEnd = prevFrom + int(m_edit.inserted.size());
     const int start = qMin(prevFrom, from);
@@ -1143,7 +1152,17 @@ void TextBox::showCaretRow()
     const QTextCursor caret = textCursor();
     const QTextBlock block = caret.block();
     const QTextLayout* layout = blockRows(block);
-    const QTextLine line = layout->lineForTextPosition(caret.position() - block.position());
+    int at = caret.position() - block.position();
+    // While composing, the row shown is the one holding the composition's
+    // cursor (the layout counts the composition in at the caret).
+    const int area = layout->preeditAreaPosition();
+    if (isComposing() && area >= 0) {
+        if (at == area)
+            at += m_preeditCursor;
+        else if (at > area)
+            at += int(layout->preeditAreaText().size());
+    }
+    const QTextLine line = layout->lineForTextPosition(at);
     const int row = block.firstLineNumber() + (line.isValid() ? line.lineNumber() : qMax(0, layout->lineCount() - 1));
     // A row taller than the box (a tall fallback font) gets a viewport one row
     // high, reaching below the box: the scrolling then keeps to whole rows.
@@ -1211,30 +1230,97 @@ void TextBox::keyPressEvent(QKeyEvent* event)
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event)
 {
+    if (!m_takenComposition.isNull()) {
+        const bool again
+            = !isComposing() && event->preeditString().isEmpty() && event->commitString() == m_takenComposition;
+        m_takenComposition = QString();
+        if (again) {
+            event->accept();
+            return;
+        }
+    }
     m_preedit = event->preeditString();
-    const QString commit = event->commitString();
-    const QString shown = displayText(commit);
-    if (shown == commit) {
-        QPlainTextEdit::inputMethodEvent(event);
+    m_preeditCursor = int(m_preedit.size());
+    for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor)
+            m_preeditCursor = qBound(0, a.start, int(m_preedit.size()));
+    }
+    // A commit's line breaks are a paste's: a lone LF becomes CR LF.
+    const QString commit = textBoxMaps::withCrLf(event->commitString());
+    if (commit.contains(u"\r\n"_s) && event->replacementLength() == 0) {
+        // Goes in as a paste does (the box's own edit, which the line view
+        // splits into lines), once the composition is out of the document.
+        QInputMethodEvent clear;
+        QPlainTextEdit::inputMethodEvent(&clear);
+        setSelText(commit);
+        if (!m_preedit.isEmpty()) {
+            QInputMethodEvent rest(m_preedit, event->attributes());
+            QPlainTextEdit::inputMethodEvent(&rest);
+        }
+        event->accept();
+        showCaretRow();
         return;
     }
-    QInputMethodEvent mapped(event->preeditString(), event->attributes());
-    mapped.setCommitString(shown, event->replacementStart(), event->replacementLength());
-    m_commit = commit;
-    QPlainTextEdit::inputMethodEvent(&mapped);
-    m_commit = QString();
-    event->setAccepted(mapped.isAccepted());
+    QScopedValueRollback<bool> committing(m_committing, !commit.isEmpty());
+    const QString shown = displayText(commit);
+    if (shown == event->commitString()) {
+        QPlainTextEdit::inputMethodEvent(event);
+    } else {
+        QInputMethodEvent mapped(event->preeditString(), event->attributes());
+        mapped.setCommitString(shown, event->replacementStart(), event->replacementLength());
+        m_commit = commit;
+        QPlainTextEdit::inputMethodEvent(&mapped);
+        m_commit = QString();
+        event->setAccepted(mapped.isAccepted());
+    }
+    showCaretRow();
 }
 
 void TextBox::commitComposition()
 {
-    if (m_preedit.isEmpty())
+    if (!isComposing())
         return;
-    QInputMethodEvent commit;
-    commit.setCommitString(m_preedit);
-    inputMethodEvent(&commit);
-    if (QInputMethod* method = QGuiApplication::inputMethod())
-        method->reset();
+    const QString text = m_preedit;
+    QInputMethodEvent taken;
+    taken.setCommitString(text);
+    inputMethodEvent(&taken);
+    // Told to end its composition, an input method may still commit it a
+    // moment later (fcitx5 with mozc does): that commit is this text again.
+    m_takenComposition = text;
+    QGuiApplication::inputMethod()->reset();
+}
+
+// The input method is told about the row the box shows: the caret's row of
+// the whole line, in its real text, not the window the document holds.
+QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImSurroundingText:
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+    case Qt::ImTextBeforeCursor:
+    case Qt::ImTextAfterCursor:
+        break;
+    default:
+        return QPlainTextEdit::inputMethodQuery(query);
+    }
+    const int caret = caretPosition();
+    const int row = editRowOf(caret);
+    const int start = editRowStart(row);
+    const int end = editHasRow(row + 1) ? editRowStart(row + 1) : textLength();
+    const int anchor = qBound(start, selectionAnchor(), end);
+    switch (query) {
+    case Qt::ImSurroundingText:
+        return m_text.mid(start, end - start);
+    case Qt::ImCursorPosition:
+        return caret - start;
+    case Qt::ImAnchorPosition:
+        return anchor - start;
+    case Qt::ImTextBeforeCursor:
+        return m_text.mid(start, caret - start);
+    default:
+        return m_text.mid(caret, end - caret);
+    }
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent* event)

@@ -40,7 +40,9 @@ public:
     // Its length, without putting it together.
     int textLength() const { return int(m_text.size()); }
     void setText(const QString& text);
-    // The same without raising Change: the program showing a line.
+    // The same without raising Change: the program showing a line, which a
+    // screen reader is told of as the old text going, the new one coming and
+    // then the caret where the event placed it (editor/lineAnnouncement.cpp).
     void showText(const QString& text);
     // Caret, or start of the selection, in UTF-16 code units from 0. Setting
     // it removes the selection; beyond the end means the end.
@@ -78,6 +80,8 @@ public:
         int anchorBefore = 0;
         int caretBefore = 0;
         bool typed = false;
+        // An input method's commit: an undo step of its own.
+        bool committed = false;
     };
     const Edit& lastEdit() const { return m_edit; }
 
@@ -86,8 +90,8 @@ public:
 
     // True while an input method is composing text in the box.
     bool isComposing() const { return !m_preedit.isEmpty(); }
-    // Takes what an input method is composing as committed text (an edit
-    // like any commit) and tells the input method it is done.
+    // Ends a composition: the box takes it as it stands, and the input
+    // method is told to end it.
     void commitComposition();
 
     // True when the text holds a CR LF (kept as the text changes, so the
@@ -103,6 +107,9 @@ public:
     // (CR, U+2028, U+2029, NUL and Qt's frame marks) one visible symbol, so
     // positions stay the same.
     static QString displayText(const QString& text);
+
+    // What an input method is told: the shown row's text, caret and anchor.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // platform::EditControl
     QString editText() const override { return m_text.whole(); }
@@ -144,6 +151,8 @@ private:
     void keepShapes() const;
     const class QTextLayout* blockRows(const class QTextBlock& block) const;
     void ensureRows() const;
+    void announceShown(const QString& before);
+    void announceCaret();
 
     // The line's rows, broken outside the document (see TextBox.cpp).
     struct RowKey;
@@ -202,6 +211,9 @@ private:
     QString m_display; // what the document holds (the window shown)
     QString m_commit; // an input method's commit, as committed
     QString m_preedit;
+    QString m_takenComposition; // taken by the box, not yet dropped by the input method
+    int m_preeditCursor = 0; // the composition's cursor, within it
+    bool m_committing = false; // an input method's commit is going in
     Edit m_edit; // what Change reports
     int m_anchorBefore = 0; // the selection as an event found it
     int m_caretBefore = 0;
@@ -209,6 +221,7 @@ private:
     bool m_normalize = false; // a break reached the document unmapped
     bool m_dirty = false; // the text changed since Change was last raised
     bool m_scrolling = false;
+    bool m_announceCaret = false; // a shown line's caret is still to be told
     mutable bool m_rowsKnown = false; // every block is laid out
     mutable bool m_layingOut = false;
 };

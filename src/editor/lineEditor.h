@@ -27,6 +27,7 @@ public:
     void ShowLine(const QString& value) override;
     void ShowLineNumber() override;
     void ShowSelection(int anchor, int caret) override;
+    std::pair<int, int> Selection() const override;
     void CommitComposition() override;
 
     // Text box handlers (editor/).

@@ -4,6 +4,7 @@
 #include "editor/lineEditor.h"
 
 using namespace mdlPublic;
+using namespace Qt::StringLiterals;
 
 void LineEditor::ShowLine(const QString& value)
 {
@@ -13,13 +14,24 @@ void LineEditor::ShowLine(const QString& value)
 
 void LineEditor::ShowLineNumber()
 {
-    lblLine->setText(QString::number(qint64(intLine) + 1));
+    const QString number = QString::number(qint64(intLine) + 1);
+    lblLine->setText(number);
+    // What a screen reader says of the box, and of the label that labels it:
+    // the line the box holds.
+    const QString name = u"行 "_s + number;
+    txtMain->setAccessibleName(name);
+    lblLine->setAccessibleName(name);
     FitLineNumber();
 }
 
 void LineEditor::ShowSelection(int anchor, int caret)
 {
     txtMain->setSelection(anchor, caret);
+}
+
+std::pair<int, int> LineEditor::Selection() const
+{
+    return { txtMain->selectionAnchor(), txtMain->caretPosition() };
 }
 
 void LineEditor::CommitComposition()
@@ -46,7 +58,9 @@ void LineEditor::txtMain_Change()
 {
     const TextBox::Edit& box = txtMain->lastEdit();
     const editHistory::Place before { intLine, box.anchorBefore, box.caretBefore };
-    if (document.ReplaceInLine(box.from, box.removed, box.inserted, before, here(), box.typed))
+    // An input method's commit is a step of its own, as a paste is.
+    const bool typing = box.typed && !box.committed;
+    if (document.ReplaceInLine(box.from, box.removed, box.inserted, before, here(), typing))
         FitLineNumber();
 }
 

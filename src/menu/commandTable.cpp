@@ -18,6 +18,7 @@ constexpr int kCtrl = 2;
 constexpr int kAlt = 4;
 // Design key codes; a letter's is its capital.
 constexpr int vbKeyEscape = 27;
+constexpr int vbKeyF3 = 114;
 constexpr int vbKeyLeft = 37;
 constexpr int vbKeyRight = 39;
 
@@ -63,6 +64,16 @@ const std::vector<Row>& table()
         separator(),
         item(u"ﾒﾓ帳で開く"_s, Id::Memo),
         item(u"再読み込み"_s, Id::Reopen),
+        // Captioned with the files' paths each time the menu opens.
+        { Kind::Submenu, 0, u"最近使ったﾌｧｲﾙ"_s, Id::Recent, 0, Group::None, {} },
+        subItem(QString(), Id::Recent, 0, Group::None),
+        subItem(QString(), Id::Recent, 1, Group::None),
+        subItem(QString(), Id::Recent, 2, Group::None),
+        subItem(QString(), Id::Recent, 3, Group::None),
+        subItem(QString(), Id::Recent, 4, Group::None),
+        subItem(QString(), Id::Recent, 5, Group::None),
+        subItem(QString(), Id::Recent, 6, Group::None),
+        subItem(QString(), Id::Recent, 7, Group::None),
         separator(),
         submenu(u"ｳｨﾝﾄﾞｳ"_s),
         subItem(u"通常"_s, Id::WindowSub, 0, Group::Window),
@@ -77,7 +88,8 @@ const std::vector<Row>& table()
         subItem(u"通常"_s, Id::BackSub, 0, Group::Back),
         subItem(u"ﾒﾆｭｰ色"_s, Id::BackSub, 1, Group::Back),
         subItem(u"ﾃﾞｽｸﾄｯﾌﾟ色"_s, Id::BackSub, 2, Group::Back),
-        item(u"指定行へｼﾞｬﾝﾌﾟ"_s, Id::Line),
+        item(u"指定行へｼﾞｬﾝﾌﾟ"_s, Id::Line, ctrl('G', true)),
+        item(u"検索..."_s, Id::Find, ctrl('F', true)),
         { Kind::Item, 0, u"上下キー"_s, Id::Updown, 0, Group::UpDown, {} },
         separator(),
         item(u"全てｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ"_s, Id::Copy),
@@ -90,6 +102,8 @@ const std::vector<Row>& table()
         keyOnly(Id::Undo, ctrl('Z', true, kShift | kAlt)),
         keyOnly(Id::Redo, { 'Z', kCtrl | kShift, kAlt, true, false }),
         keyOnly(Id::Redo, ctrl('Y', true, kShift | kAlt)),
+        keyOnly(Id::FindNext, { vbKeyF3, 0, kShift | kCtrl | kAlt, true, false }),
+        keyOnly(Id::FindPrevious, { vbKeyF3, kShift, kCtrl | kAlt, true, false }),
     };
     return rows;
 }
@@ -110,6 +124,10 @@ std::array<Handler, size_t(Id::None)>& handlers()
         own[size_t(Id::Memo)] = menu(&frmMenu::mnuMenuMemo_Click);
         own[size_t(Id::Reopen)] = menu(&frmMenu::mnuMenuReopen_Click);
         own[size_t(Id::Line)] = menu(&frmMenu::mnuMenuLine_Click);
+        own[size_t(Id::Find)] = menu(&frmMenu::mnuMenuFind_Click);
+        own[size_t(Id::FindNext)] = [](qint16) { frmMenu::instance()->FindAgain(false); };
+        own[size_t(Id::FindPrevious)] = [](qint16) { frmMenu::instance()->FindAgain(true); };
+        own[size_t(Id::Recent)] = [](qint16 index) { frmMenu::instance()->mnuMenuRecentSub_Click(index); };
         own[size_t(Id::Exit)] = menu(&frmMenu::mnuMenuExit_Click);
         return own;
     }();

@@ -25,6 +25,7 @@ enum class Id {
     ForeSub,
     BackSub,
     Line,
+    Find,
     Updown,
     Copy,
     Exit,
@@ -32,6 +33,9 @@ enum class Id {
     Narrower,
     Undo,
     Redo,
+    FindNext,
+    FindPrevious,
+    Recent, // the recent files' submenu; its items, told the index
     None,
 };
 

@@ -27,12 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return { platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-        platform::twipsToPixels(height) };
-}
-
 // The designed simple combo: an entry field in a sunken frame, without a
 // drop-down button or a list to open (there are no entries).
 class SimpleCombo : public QComboBox {
@@ -92,9 +86,7 @@ constexpr int kLabelGap = 120;
 } // namespace
 
 frmLine::frmLine(QWidget* owner)
-    : QDialog(owner,
-        Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowCloseButtonHint)
+    : StripDialog(owner)
 {
     setWindowTitle(u"行ヘｼﾞｬﾝﾌﾟ"_s);
     setFixedSize(platform::twipsToPixels(2790), platform::twipsToPixels(1005));
@@ -140,59 +132,6 @@ void frmLine::fitLabel()
     setFixedSize(width() + extra, height());
 }
 
-namespace {
-// The window manager's frame around the dialog at its last opening: it is
-// known only once the dialog is shown, and it is the same each time.
-QMargins g_frame;
-} // namespace
-
-void frmLine::centreOn(const QWidget* strip)
-{
-    // The whole window, frame included, centred on the strip's centre (Qt's
-    // own placing guesses a frame and puts it higher), and kept on the
-    // screen: its title bar with the close box never above the top edge.
-    const QWindow* handle = windowHandle();
-    const QMargins m = handle && !handle->frameMargins().isNull() ? handle->frameMargins() : g_frame;
-    const QSize frame = size().grownBy(m);
-    const QRect s = strip->frameGeometry();
-    QPoint place(s.x() + (s.width() - frame.width()) / 2, s.y() + (s.height() - frame.height()) / 2);
-    if (const QScreen* screen = strip->screen()) {
-        const QRect room = screen->availableGeometry();
-        place.setX(qBound(room.left(), place.x(), qMax(room.left(), room.right() + 1 - frame.width())));
-        place.setY(qBound(room.top(), place.y(), qMax(room.top(), room.bottom() + 1 - frame.height())));
-    }
-    move(place); // the frame's top left
-}
-
-void frmLine::recentreOnFrame()
-{
-    // Once shown the real frame is known; it differs from the one assumed
-    // only at the first opening.
-    const QWindow* handle = windowHandle();
-    if (!handle || handle->frameMargins() == g_frame || handle->frameMargins().isNull())
-        return;
-    g_frame = handle->frameMargins();
-    if (QWidget* owner = parentWidget())
-        centreOn(owner->window());
-}
-
-void frmLine::moveEvent(QMoveEvent* event)
-{
-    QDialog::moveEvent(event);
-    // The window manager's frame arrives as a move once it has framed us.
-    if (isVisible())
-        recentreOnFrame();
-}
-
-void frmLine::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    // Window managers that ignore the hints offer a minimise button; a
-    // minimised modal dialog would hold the strip with nothing to show.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] { platform::bringForward(this); });
-}
-
 void frmLine::Form_Load()
 {
     lblLineMax->setText(u"行番号(1～%1):"_s.arg(mdlPublic::vntLines.size()));
@@ -227,30 +166,14 @@ void frmLine::cmdCancel_Click()
     reject();
 }
 
-void frmLine::showEvent(QShowEvent* event)
+void frmLine::runShownHook()
 {
-    QDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] { recentreOnFrame(); });
-    if (shownHook && !m_hooked) {
-        m_hooked = true;
-        // Queued, so the hook runs inside the modal loop with the dialog shown
-        // (once: a restored dialog is shown again).
-        QTimer::singleShot(0, this, [this] {
-            if (shownHook)
-                shownHook(*this);
-        });
-    }
+    if (shownHook)
+        shownHook(*this);
 }
 
 void frmMenu::mnuMenuLine_Click()
 {
     mdlPublic::WriteBack();
-    // On the heap and guarded: the owner may go away while the loop runs.
-    QPointer<frmLine> dialog = new frmLine(ownerWindow);
-    // Modal to the strip only: the tray icon keeps taking presses, which
-    // bring the dialog forward.
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->exec();
-    delete dialog.data();
-    platform::returnFocus(ownerWindow);
+    StripDialog::runModal(new frmLine(ownerWindow), ownerWindow);
 }

@@ -2,7 +2,7 @@
 // owned by frmMain.
 #pragma once
 
-#include <QDialog>
+#include "menu/stripDialog.h"
 
 #include <functional>
 
@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class frmLine : public QDialog {
+class frmLine : public StripDialog {
     Q_OBJECT
 public:
     // Builds the dialog as designed and runs its Load event.
@@ -30,14 +30,8 @@ public:
     static inline std::function<void(frmLine&)> shownHook;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void runShownHook() override;
 
 private:
     void fitLabel();
-    void centreOn(const QWidget* strip);
-    void recentreOnFrame();
-
-    bool m_hooked = false;
 };

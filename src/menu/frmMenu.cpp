@@ -4,12 +4,14 @@
 
 #include "core/documentCommands.h"
 #include "core/mdlFunction.h"
+#include "core/recentFiles.h"
 #include "menu/fileDialogs.h"
 #include "menu/menuCaptions.h"
 #include "platform/shell.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -50,13 +52,16 @@ frmMenu::frmMenu()
             into = mnuMenu;
         if (row.kind == Kind::Submenu) {
             into = mnuMenu->addMenu(row.caption);
-            if (submenus < std::size(submenuNames))
+            if (row.id == commandTable::Id::Recent)
+                mnuMenuRecent = into;
+            else if (submenus < std::size(submenuNames))
                 *submenuNames[submenus++] = into;
         } else if (row.kind != Kind::Key) {
             addRow(into, row);
         }
     }
     ShowOptions();
+    ShowRecentFiles();
     commandTable::SetAfterRun([this] { ShowOptions(); });
     connect(mnuMenu, &QMenu::aboutToShow, this, [this] {
         mnuMenu_Click();
@@ -113,6 +118,12 @@ QAction* frmMenu::addRow(QMenu* menu, const commandTable::Row& row)
     case Id::Line:
         mnuMenuLine = a;
         break;
+    case Id::Find:
+        mnuMenuFind = a;
+        break;
+    case Id::Recent:
+        mnuMenuRecentSub[row.index] = a;
+        break;
     case Id::Updown:
         mnuMenuUpdown = a;
         break;
@@ -165,6 +176,33 @@ void frmMenu::mnuMenu_Click()
     }
     // The caption is shown as it stands: "&" is not a mnemonic marker here.
     mnuMenuFilename->setText(caption.replace(u'&', u"&&"_s));
+    ShowRecentFiles();
+}
+
+void frmMenu::ShowRecentFiles()
+{
+    m_recentPaths.clear();
+    for (const recentFiles::Entry& e : recentFiles::Read())
+        m_recentPaths.append(e.path);
+    for (qsizetype i = 0; i < qsizetype(std::size(mnuMenuRecentSub)); ++i) {
+        QAction* a = mnuMenuRecentSub[i];
+        const bool used = i < m_recentPaths.size();
+        a->setVisible(used);
+        if (!used)
+            continue;
+        QString caption = m_recentPaths[i];
+        a->setText(caption.replace(u'&', u"&&"_s));
+        // A file gone since is shown greyed; the next write of the list drops it.
+        a->setEnabled(QFileInfo(m_recentPaths[i]).isFile());
+    }
+    mnuMenuRecent->setEnabled(!m_recentPaths.isEmpty());
+}
+
+void frmMenu::mnuMenuRecentSub_Click(qint16 index)
+{
+    if (index < 0 || index >= m_recentPaths.size())
+        return;
+    documentCommands::OpenPath(m_recentPaths[index]);
 }
 
 void frmMenu::mnuMenuFilename_Click()

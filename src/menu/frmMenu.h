@@ -35,6 +35,8 @@ public:
     QAction* mnuLine2 = nullptr;
     QAction* mnuMenuMemo = nullptr;
     QAction* mnuMenuReopen = nullptr;
+    QMenu* mnuMenuRecent = nullptr;
+    QAction* mnuMenuRecentSub[8] = {};
     QAction* mnuLine5 = nullptr;
     QMenu* mnuMenuWindow = nullptr;
     QMenu* mnuMenuFore = nullptr;
@@ -43,6 +45,7 @@ public:
     QAction* mnuMenuForeSub[4] = {};
     QAction* mnuMenuBackSub[3] = {};
     QAction* mnuMenuLine = nullptr;
+    QAction* mnuMenuFind = nullptr;
     QAction* mnuMenuUpdown = nullptr;
     QAction* mnuLine3 = nullptr;
     QAction* mnuMenuCopy = nullptr;
@@ -68,6 +71,12 @@ public:
     void mnuMenuReopen_Click(); // menu/frmMenu.cpp
     void mnuMenuMemo_Click(); // menu/frmMenu.cpp
     void mnuMenuLine_Click(); // menu/frmLine.cpp
+    void mnuMenuFind_Click(); // menu/frmFind.cpp
+    // F3 (next) and Shift+F3 (previous): the text found last, searched
+    // without the dialog (menu/frmFind.cpp).
+    void FindAgain(bool backward);
+    // A recent file, opened at its line (menu/frmMenu.cpp).
+    void mnuMenuRecentSub_Click(qint16 index);
     void mnuMenuExit_Click(); // menu/frmMenu.cpp
 
     // Public forwarding methods: each runs its item's command as a click does.
@@ -82,6 +91,9 @@ public:
 
 private:
     frmMenu();
+    // Captions the recent files' items from the settings file.
+    void ShowRecentFiles();
+    QStringList m_recentPaths;
     QAction* addRow(QMenu* menu, const commandTable::Row& row);
     // The actions built from the table's rows that carry a mark.
     QList<std::pair<QAction*, const commandTable::Row*>> m_marked;

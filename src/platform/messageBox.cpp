@@ -20,9 +20,12 @@ QList<ShownMessage> g_shown;
 int unscriptedAnswer(int style)
 {
     switch (style & 0xF) {
-    case MB_YESNOCANCEL: return IDCANCEL;
-    case MB_YESNO: return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
-    default: return IDOK;
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return (style & MB_DEFBUTTON2) ? IDNO : IDYES;
+    default:
+        return IDOK;
     }
 }
 } // namespace
@@ -30,7 +33,7 @@ int unscriptedAnswer(int style)
 int MessageBox(QWidget* owner, const QString& text, int style)
 {
     if (g_scripted || !g_answers.isEmpty()) {
-        g_shown.append({text, style});
+        g_shown.append({ text, style });
         return g_answers.isEmpty() ? unscriptedAnswer(style) : g_answers.takeFirst();
     }
 
@@ -41,10 +44,21 @@ int MessageBox(QWidget* owner, const QString& text, int style)
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style & 0xF0) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     QAbstractButton* yes = nullptr;
     QAbstractButton* no = nullptr;
@@ -85,9 +99,18 @@ int MessageBox(QWidget* owner, const QString& text, int style)
 }
 
 namespace MessageBoxScript {
-void enable() { g_scripted = true; }
-void answer(int id) { g_answers.append(id); }
-QList<ShownMessage>& shown() { return g_shown; }
+void enable()
+{
+    g_scripted = true;
+}
+void answer(int id)
+{
+    g_answers.append(id);
+}
+QList<ShownMessage>& shown()
+{
+    return g_shown;
+}
 void reset()
 {
     g_scripted = false;

@@ -9,10 +9,11 @@
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
 #include "window/windowMode.h"
+#include "window/stripFont.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QFontMetrics>
 
 using namespace Qt::StringLiterals;
@@ -28,34 +29,11 @@ frmMain* frmMain::instance()
 
 namespace {
 
-// The first of the families that the machine has; else any fixed-pitch
-// (or, for a proportional font, any) font that can show Japanese; else the
-// system's fixed or general font.
-QFont designFont(const QStringList& families, bool fixedPitch, qreal points)
+QAccessibleInterface* stripAccessible(const QString& key, QObject* object)
 {
-    const QStringList installed = QFontDatabase::families();
-    QString family;
-    for (const QString& f : families) {
-        if (installed.contains(f)) {
-            family = f;
-            break;
-        }
-    }
-    if (family.isEmpty()) {
-        for (const QString& f : QFontDatabase::families(QFontDatabase::Japanese)) {
-            if (!fixedPitch || QFontDatabase::isFixedPitch(f)) {
-                family = f;
-                break;
-            }
-        }
-    }
-    QFont font = family.isEmpty()
-        ? QFontDatabase::systemFont(fixedPitch ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont)
-        : QFont(family);
-    font.setPointSizeF(points);
-    font.setWeight(QFont::Normal);
-    font.setStyleHint(fixedPitch ? QFont::TypeWriter : QFont::SansSerif);
-    return font;
+    if (key == u"frmMain"_s && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
 }
 
 // Button text on window background, as designed for every control.
@@ -94,17 +72,29 @@ frmMain::frmMain()
     });
     frmMenu::ownerWindow = this;
     windowMode::BindCommands();
-    setWindowTitle(u"Form1"_s);
+    // Named after the document as the tray tip is (window lists and screen
+    // readers show it), and a window to a screen reader rather than a filler.
+    static const bool asWindow = [] {
+        QAccessible::installFactory(stripAccessible);
+        return true;
+    }();
+    (void)asWindow;
+    setWindowTitle(TrayTipText() + u" - Quillex"_s);
 
     // Created bottom first: the "u"/"d" labels, then lblLine above them, then
     // txtMain above every label.
-    const QFont udFont = designFont({ u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s }, false, 8.25);
+    // The row is 195 twips while the text box's font fits; a taller font
+    // makes it its line height, and the labels' places and heights follow.
+    QFont boxFont = stripFont::pick({ u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s }, true, 9);
+    m_rowTwips = stripFont::rowTwips(boxFont);
+    const float scale = m_rowTwips / 195;
+    const QFont udFont = stripFont::pick({ u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s, u"IPA Pゴシック"_s }, false, 8.25);
     lblUD[0] = new Label(this);
     lblUD[0]->setText(u"u"_s);
-    place(lblUD[0], 0, -45, 150, 165);
+    place(lblUD[0], 0, -45 * scale, 150, 165 * scale);
     lblUD[1] = new Label(this);
     lblUD[1]->setText(u"d"_s);
-    place(lblUD[1], 0, 75, 135, 165);
+    place(lblUD[1], 0, 75 * scale, 135, 165 * scale);
     for (Label* ud : lblUD) {
         ud->setFont(udFont);
         designColours(ud);
@@ -112,18 +102,17 @@ frmMain::frmMain()
     // The strip is too low for both letters at their labels' tops: "u" is
     // drawn on the line where the "d" label begins and "d" on the window's
     // bottom edge, and "d" lies on top where the labels overlap.
-    lblUD[0]->setTextBaseline(75);
-    lblUD[1]->setTextBaseline(195);
+    lblUD[0]->setTextBaseline(75 * scale);
+    lblUD[1]->setTextBaseline(m_rowTwips);
     lblUD[1]->raise();
 
     lblLine = new Label(this);
     lblLine->setText(u"1"_s);
-    place(lblLine, 0, 0, 555, 195);
+    place(lblLine, 0, 0, 555, m_rowTwips);
     designColours(lblLine);
     lblLine->raise();
 
     txtMain = new TextBox(this);
-    QFont boxFont = designFont({ u"ＭＳ ゴシック"_s, u"IPAGothic"_s, u"IPAゴシック"_s }, true, 9);
     // Every key lays the whole line out again: shaping only the scripts that
     // need it (and no kerning in a fixed-pitch font) makes that several times
     // cheaper on long lines.
@@ -131,13 +120,15 @@ frmMain::frmMain()
     boxFont.setKerning(false);
     txtMain->setFont(boxFont);
     designColours(txtMain);
-    txtMain->resize(platform::twipsToPixels(4815), platform::twipsToPixels(195));
+    txtMain->resize(platform::twipsToPixels(4815), platform::twipsToPixels(m_rowTwips));
     txtMain->setLeft(540);
     txtMain->setWidth(4815);
     txtMain->setEvents(this);
     caretBlink = new CaretBlink(this);
     txtMain->raise();
     txtMain->setFocus();
+    // The line number labels the box (a screen reader's label relation).
+    lblLine->setBuddy(txtMain);
 
     lblLine->onMouseDown = [this](int b, int s, float x, float y) { lblLine_MouseDown(b, s, x, y); };
     lblLine->onMoved = [this] { FitLineNumber(); };
@@ -179,7 +170,7 @@ void frmMain::applyGeometry()
 {
     m_applying = true;
     setGeometry(platform::twipsToPixels(m_left), platform::twipsToPixels(m_top),
-        qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(195));
+        qMax(0, platform::twipsToPixels(m_width)), platform::twipsToPixels(m_rowTwips));
     m_applying = false;
     Form_Resize();
 }

@@ -40,6 +40,8 @@ public:
     // Geometry in twips, kept as set so no value is rounded through pixels.
     float Width() const override { return m_width; }
     void setWidth(float twips) override;
+    // The one row's height: 195 twips, or the text box font's line height.
+    float Height() const { return m_rowTwips; }
     float Top() const { return m_top; }
     void setTop(float twips);
     float Left() const { return m_left; }
@@ -73,6 +75,14 @@ public:
     // the tip; until then it keeps "(無題)" (window/mouse.cpp).
     void KeepTrayTipCurrent();
     void FileNameChanged() override;
+    // The tip: the file's name, " *" for unsaved changes, and the file's
+    // form when it is not the default ("memo.txt * (UTF-8, LF)").
+    static QString TrayTipText();
+    // The changed flag or the form moved: the tip follows (window/mouse.cpp).
+    void StateChanged() override;
+    // The document as the tray tip and the window title name it: the file's
+    // name, or "(無題)".
+    static QString DocumentName();
 
     // Widens lblLine (and moves txtMain right) when the number of the
     // document's last line would not fit in front of the text box.
@@ -96,15 +106,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override; // window/mouse.cpp
 
 private:
     void applyGeometry();
 
     float m_width = 5370;
+    float m_rowTwips = 195;
     float m_top = 0;
     float m_left = 0;
     bool m_applying = false;
     quint32 m_hWnd = 0;
     quint32 m_hIcon = 0;
     bool m_tipFollowsName = false;
+    QString m_tip;
+    // The tray's left click showed the strip: the next one hides it.
+    bool m_shownByTray = false;
 };

@@ -7,8 +7,23 @@
 #include "window/frmMain.h"
 
 #include <QApplication>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The end-to-end scripts read the tip here: the tray shows it to no one else.
+void writeTipForScripts(const QString& tip)
+{
+    const QString path = qEnvironmentVariable("QUILLEX_TRAY_TIP");
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    const QByteArray bytes = tip.toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+} // namespace
 
 void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
 {
@@ -25,8 +40,16 @@ void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
     }
     switch (Button) {
     case 1:
-        // A hidden window cannot come to the front; it stays hidden.
-        if (isVisible()) {
+        // A hidden strip comes back as 通常, and a second click hides it
+        // again; a strip shown otherwise comes to the front.
+        if (!isVisible()) {
+            frmMenu::instance()->mnuMenuWindowSubClick(0);
+            m_shownByTray = isVisible();
+            if (m_shownByTray)
+                activateWindow();
+        } else if (m_shownByTray && mdlPublic::udtOptions.window == 0) {
+            frmMenu::instance()->mnuMenuWindowSubClick(2);
+        } else {
             raise();
             activateWindow();
         }
@@ -38,12 +61,19 @@ void frmMain::Form_MouseMove(int Button, int Shift, float X, float Y)
         break;
     default:
         if (objIconTray) {
-            const QString& name = mdlPublic::strFileName;
-            objIconTray->ChangeIconTray(
-                std::nullopt, name.isEmpty() ? u"(無題)"_s : name.mid(name.lastIndexOf(u'/') + 1));
+            m_tip = TrayTipText();
+            objIconTray->ChangeIconTray(std::nullopt, m_tip);
+            writeTipForScripts(m_tip);
         }
         break;
     }
+}
+
+void frmMain::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Shown again by other means, the strip is no longer the tray's to hide.
+    m_shownByTray = false;
 }
 
 void frmMain::lblLine_MouseDown(int Button, int Shift, float X, float Y)
@@ -84,6 +114,26 @@ quint32 frmMain::hIcon()
     return m_hIcon;
 }
 
+QString frmMain::TrayTipText()
+{
+    using namespace mdlPublic;
+    QString tip = DocumentName();
+    // Unsaved changes, then the file's form when it is not a new document's.
+    if (blnChanged != kFalse)
+        tip += u" *"_s;
+    if (udtTextForm != TextForm())
+        tip += u" ("_s + textForm::ShortName(udtTextForm) + u")"_s;
+    return tip;
+}
+
+void frmMain::StateChanged()
+{
+    // Every edit reports here: the tray hears only of a change of the tip.
+    setWindowTitle(TrayTipText() + u" - Quillex"_s);
+    if (m_tipFollowsName && TrayTipText() != m_tip)
+        RefreshTrayTip();
+}
+
 void frmMain::RefreshTrayTip()
 {
     Form_MouseMove(0, 0, 0, 0);
@@ -96,6 +146,13 @@ void frmMain::KeepTrayTipCurrent()
 
 void frmMain::FileNameChanged()
 {
+    setWindowTitle(TrayTipText() + u" - Quillex"_s);
     if (m_tipFollowsName)
         RefreshTrayTip();
+}
+
+QString frmMain::DocumentName()
+{
+    const QString& name = mdlPublic::strFileName;
+    return name.isEmpty() ? u"(無題)"_s : name.mid(name.lastIndexOf(u'/') + 1);
 }

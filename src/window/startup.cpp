@@ -3,6 +3,7 @@
 #include "core/mdlFunction.h"
 #include "core/numberReading.h"
 #include "core/options.h"
+#include "core/recentFiles.h"
 #include "menu/frmMenu.h"
 #include "platform/base/commandLine.h"
 #include "platform/notificationArea.h"
@@ -102,7 +103,7 @@ void frmMain::ReadCommandLineFileAhead()
 void frmMain::KeepOnScreen()
 {
     const QRect frame(platform::twipsToPixels(Left()), platform::twipsToPixels(Top()),
-        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(195));
+        qMax(1, platform::twipsToPixels(Width())), platform::twipsToPixels(Height()));
     const QPoint place = platform::placeOnSomeScreen(frame);
     if (place != frame.topLeft()) {
         setTop(float(platform::pixelsToTwips(place.y())));
@@ -210,6 +211,7 @@ void frmMain::Form_Unload(Flag& Cancel)
     }
     // Saved, unchanged or given up: nothing to recover at the next start.
     mdlPublic::document.DropJournal();
+    recentFiles::Note(mdlPublic::strFileName, mdlPublic::intLine);
     objIconTray.reset();
 
     // One replace for all of them, so that two strips closed together never

@@ -11,6 +11,7 @@ inline constexpr int MB_YESNO = 0x4;
 inline constexpr int MB_ICONSTOP = 0x10;
 inline constexpr int MB_ICONQUESTION = 0x20;
 inline constexpr int MB_ICONEXCLAMATION = 0x30;
+inline constexpr int MB_ICONINFORMATION = 0x40;
 inline constexpr int MB_DEFBUTTON2 = 0x100;
 
 // Answers.

@@ -273,11 +273,18 @@ qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QB
 bool WritePrivateProfileStrings(
     QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>>& values, const QString& fileName)
 {
-    if (!sectionRoundTrips(section))
-        return false;
-    for (const auto& [key, value] : values) {
-        if (!keyRoundTrips(key) || hasLineBreakOrNul(value))
+    return WritePrivateProfileSections({ { section.toByteArray(), values } }, fileName);
+}
+
+bool WritePrivateProfileSections(const QList<ProfileSection>& sections, const QString& fileName)
+{
+    for (const ProfileSection& section : sections) {
+        if (!sectionRoundTrips(section.name))
             return false;
+        for (const auto& [key, value] : section.values) {
+            if (!keyRoundTrips(key) || hasLineBreakOrNul(value))
+                return false;
+        }
     }
     const QFileInfo info(fileName);
     if (!info.exists() && !QDir().mkpath(info.absolutePath()))
@@ -294,8 +301,10 @@ bool WritePrivateProfileStrings(
         old = *content;
     }
     QByteArray updated = old;
-    for (const auto& [key, value] : values)
-        updated = SetProfileValue(updated, section, key, value);
+    for (const ProfileSection& section : sections) {
+        for (const auto& [key, value] : section.values)
+            updated = SetProfileValue(updated, section.name, key, value);
+    }
     if (existed && updated == old)
         return true;
     return replaceFile(fileName, updated).ok;

@@ -55,5 +55,11 @@ bool WritePrivateProfileString(QByteArrayView section, QByteArrayView key, QByte
 // together lose none of each other's keys.
 bool WritePrivateProfileStrings(
     QByteArrayView section, const QList<std::pair<QByteArray, QByteArray>>& values, const QString& fileName);
+// The same for the keys of several sections at once.
+struct ProfileSection {
+    QByteArray name;
+    QList<std::pair<QByteArray, QByteArray>> values;
+};
+bool WritePrivateProfileSections(const QList<ProfileSection>& sections, const QString& fileName);
 
 } // namespace platform
