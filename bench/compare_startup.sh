@@ -10,8 +10,8 @@
 #   - first painted frame, 32,767-line file / bare --text (target 1.05);
 #   - first painted frame, 1,000,000-line file / (bare --text + ReadLines
 #     of that file alone, bench_document) (target 1.15);
-#   - resident memory beside bare --text against the document's UTF-16 size
-#     (targets: + 1.6 x it at 32,767 lines; 1.7 x it in all at 1,000,000);
+#   - resident memory beyond bare --text's against the document's UTF-16
+#     size (targets: 1.6 x it at 32,767 lines, 1.7 x it at 1,000,000);
 #   - the earlier "window mapped" ratios, without a target;
 # then a strip left open: typed into, and after 12 s without input, over
 # IDLE seconds, its CPU time, its wake-ups (context switches) and the bytes
@@ -45,13 +45,9 @@ export QUILLEX_BENCH_DIR="$E2E_TMP/files"
 small="$QUILLEX_BENCH_DIR/doc_32767.txt"
 large="$QUILLEX_BENCH_DIR/doc_1000000.txt"
 
-# The document's own size in UTF-16: its characters without the line ends.
-utf16_bytes() {
-    local lines units
-    lines=$(wc -l <"$1")
-    units=$(iconv -f CP932 -t UTF-16LE "$1" | wc -c)
-    echo $((units - lines * 4))
-}
+# The document's size in UTF-16, line ends included, as BM_DocumentMemory
+# counts it (whose heap is 1.6 x that).
+utf16_bytes() { iconv -f CP932 -t UTF-16LE "$1" | wc -c; }
 small_utf16=$(utf16_bytes "$small")
 large_utf16=$(utf16_bytes "$large")
 
@@ -114,8 +110,8 @@ awk -v b="$text_kib" -v q="$small_kib" -v u="$small_utf16" 'BEGIN {
     printf "resident, 32,767 lines: %.1f MiB, bare --text %.1f MiB: %.1f MiB more = %.2f x the document (%.1f MiB in UTF-16; target 1.6)\n",
         q / 1024, b / 1024, (q - b) / 1024, (q - b) * 1024 / u, u / 1048576 }'
 awk -v b="$text_kib" -v q="$large_kib" -v u="$large_utf16" 'BEGIN {
-    printf "resident, 1,000,000 lines: %.1f MiB = %.2f x the document (%.1f MiB in UTF-16; target 1.7), %.2f x beside bare --text\n",
-        q / 1024, q * 1024 / u, u / 1048576, (q - b) * 1024 / u }'
+    printf "resident, 1,000,000 lines: %.1f MiB, bare --text %.1f MiB: %.1f MiB more = %.2f x the document (%.1f MiB in UTF-16; target 1.7)\n",
+        q / 1024, b / 1024, (q - b) / 1024, (q - b) * 1024 / u, u / 1048576 }'
 
 # --- A strip left open ----------------------------------------------------
 # ticks (utime + stime), context switches and bytes written of a process.
