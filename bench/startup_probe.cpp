@@ -37,26 +37,6 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return a;
 }
 
-bool ownedBy(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pidAtom, pid_t pid, int depth)
-{
-    xcb_get_property_reply_t* p
-        = xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    const bool mine = p && xcb_get_property_value_length(p) == 4
-        && *static_cast<uint32_t*>(xcb_get_property_value(p)) == uint32_t(pid);
-    std::free(p);
-    if (mine || depth == 0)
-        return mine;
-    xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    bool found = false;
-    if (t) {
-        const xcb_window_t* kids = xcb_query_tree_children(t);
-        for (int i = 0; i < xcb_query_tree_children_length(t) && !found; ++i)
-            found = ownedBy(c, kids[i], pidAtom, pid, depth - 1);
-    }
-    std::free(t);
-    return found;
-}
-
 long residentKib(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -67,9 +47,16 @@ long residentKib(pid_t pid)
     return -1;
 }
 
+// The window of the program's _NET_WM_PID: w or one below it, at most
+// depth levels down (under a window manager's frame).
 xcb_window_t ownedWindow(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pidAtom, pid_t pid, int depth)
 {
-    if (ownedBy(c, w, pidAtom, pid, 0))
+    xcb_get_property_reply_t* p
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool mine = p && xcb_get_property_value_length(p) == 4
+        && *static_cast<uint32_t*>(xcb_get_property_value(p)) == uint32_t(pid);
+    std::free(p);
+    if (mine)
         return w;
     xcb_window_t found = XCB_WINDOW_NONE;
     if (depth == 0)
