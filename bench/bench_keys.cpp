@@ -12,8 +12,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -328,18 +332,47 @@ void BM_BackspaceJoinHalves(benchmark::State& state)
     ShowLine(vntLines[0]);
 }
 
-// The first Enter of a document just opened (the later ones are
-// BM_EnterInLineMiddle).
+// A file of `lines` copies of the sample line, in the run's own folder.
+QString sampleFile(int lines)
+{
+    const QString path
+        = QDir::temp().filePath(u"bench_keys_%1_%2.txt"_s.arg(QCoreApplication::applicationPid()).arg(lines));
+    if (!QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray((kLine + u"\r\n"_s).toLatin1()).repeated(lines)) < 0)
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
+    return path;
+}
+
+// The first Enter of a file just opened (the later ones are
+// BM_EnterInLineMiddle), and of an untitled document the journal does not
+// know yet, whose copy the journal takes on that key.
 void BM_FirstEnter(benchmark::State& state)
 {
+    using namespace mdlPublic;
+    const int lines = int(state.range(0));
+    const bool untitled = state.range(1) != 0;
+    const QString file = sampleFile(lines);
     for (auto _ : state) {
         state.PauseTiming();
-        recoveryJournal::Flush();
-        openDocument(int(state.range(0)), kLine);
-        freshLine(int(kLine.size() / 2));
+        recoveryJournal::Remove();
+        if (untitled) {
+            openDocument(lines, kLine);
+        } else {
+            SetFileName(file);
+            OpenFile();
+            intLine = lines / 2;
+            ShowLine(vntLines[intLine]);
+            ShowLineNumber();
+        }
+        g_form->txtMain->setSelStart(int(kLine.size() / 2));
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         press(Qt::Key_Return, u"\r"_s);
     }
+    recoveryJournal::Remove();
+    QFile::remove(file);
 }
 
 } // namespace
@@ -371,7 +404,12 @@ BENCHMARK(BM_BackspaceJoinHalves)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
-BENCHMARK(BM_FirstEnter)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FirstEnter)
+    ->ArgNames({ "lines", "untitled" })
+    ->ArgsProduct({ { 100'000, 1'000'000 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {
