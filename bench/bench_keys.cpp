@@ -389,27 +389,11 @@ KEY_BENCH(BM_DownInLongLine)->Arg(0)->Arg(1);
 BENCHMARK(BM_ShowHugeLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 KEY_BENCH(BM_LetterInHugeLine)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_PasteLinesAtFirstLine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PasteIntoFile)
-    ->Arg(10'000)
-    ->Arg(60'000)
-    ->Arg(70'000)
-    ->Arg(100'000)
-    ->Arg(200'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
-BENCHMARK(BM_BackspaceJoinHalves)
-    ->Arg(5'000)
-    ->Arg(500'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
-BENCHMARK(BM_FirstEnter)
-    ->ArgNames({ "lines", "untitled" })
-    ->ArgsProduct({ { 100'000, 1'000'000 }, { 0, 1 } })
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+// Whole pastes, joins and first keys: a few runs each, in real time.
+#define MS_BENCH(fn, runs) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(runs)->UseRealTime()
+MS_BENCH(BM_PasteIntoFile, 3)->Arg(10'000)->Arg(60'000)->Arg(70'000)->Arg(100'000)->Arg(200'000);
+MS_BENCH(BM_BackspaceJoinHalves, 5)->Arg(5'000)->Arg(500'000);
+MS_BENCH(BM_FirstEnter, 5)->ArgNames({ "lines", "untitled" })->ArgsProduct({ { 100'000, 1'000'000 }, { 0, 1 } });
 
 int main(int argc, char** argv)
 {
