@@ -332,8 +332,10 @@ void tst_recovery::flushWaitsForItsSecond()
 
     journalRecords::Content c;
     QVERIFY(journalRecords::Parse(readBytes(platform::stateFolder() + u'/' + journals()[0]), c));
-    LineArray lines { QString() };
-    QVERIFY(journalRecords::Replay(c, lines));
+    // An untitled document's journal holds its whole text from the first
+    // flush on.
+    LineArray lines;
+    QVERIFY(journalRecords::ReplayFromText(c, lines));
     QCOMPARE(lines, LineArray { u"ab"_s });
 
     QTest::keyClicks(s.box, u"c"_s);
@@ -372,8 +374,8 @@ void tst_recovery::failedFlushLeavesNoTornRecord()
     journalRecords::Content c;
     QVERIFY(journalRecords::Parse(after, c));
     QCOMPARE(c.whole, after.size());
-    LineArray lines { QString() };
-    QVERIFY(journalRecords::Replay(c, lines));
+    LineArray lines;
+    QVERIFY(journalRecords::ReplayFromText(c, lines));
     QCOMPARE(lines, LineArray { u"a"_s + pasted });
 }
 

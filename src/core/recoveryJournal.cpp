@@ -66,6 +66,7 @@ struct Journal {
     // flush writes one, so that it can be replayed whatever becomes of the
     // file.
     bool needsText = false;
+    bool baseIsFile = false; // its edits replay over the file as read
     editHistory::Place lastAt; // the caret after the last edit
 };
 Journal g;
@@ -87,8 +88,8 @@ void warnUnguarded(const QString& why)
         why);
 }
 
-// The header; true when the journal starts from the file as on disk.
-bool start(bool savedBefore)
+// The header, from the file as on disk when the document was that.
+void start(bool savedBefore)
 {
     Header h;
     h.path = strFileName;
@@ -100,40 +101,13 @@ bool start(bool savedBefore)
     }
     g.pending = journalRecords::Begin(h);
     g.started = true;
-    g.needsText = h.baseIsFile;
-    return h.baseIsFile;
+    g.baseIsFile = h.baseIsFile;
+    g.needsText = true;
 }
 
 QString shownName(const QString& path)
 {
     return path.isEmpty() ? u"(無題)"_s : path;
-}
-
-// The journal's first record of a large document that is not the file on
-// disk: the edit inserting all its lines, written straight from the store to
-// the file, after the pending header, so that the document is never copied
-// whole into memory. False when the record is small enough to wait in the
-// pending bytes with the rest (the key then writes nothing), or when it could
-// not be written (the file is cut back to its whole records).
-bool writeSnapshot(const editHistory::Edit& all)
-{
-    constexpr qsizetype kHeld = 4 << 20;
-    if (journalRecords::EditPayloadSize(all, vntLines) < kHeld)
-        return false;
-    Flush();
-    if (!g.file || !g.pending.isEmpty())
-        return false;
-    qint64 streamed = 0;
-    const bool written = journalRecords::StreamEdit(all, vntLines, [&streamed](QByteArrayView piece) {
-        streamed += piece.size();
-        return bool(g.file->append(piece, false));
-    });
-    if (!written || !g.file->append(QByteArrayView(), true)) {
-        g.file->truncate(g.written);
-        return false;
-    }
-    g.written += streamed;
-    return true;
 }
 
 // The whole text as it is now, after the records on disk: from then on the
@@ -173,24 +147,13 @@ void writeText()
 
 void Note(const editHistory::Edit& e, bool savedBefore)
 {
-    if (!g.started && !start(savedBefore)) {
-        // Not the file as on disk: the journal starts from a copy of the
-        // document (this edit included), written once.
-        // The store keeps its own current line until the line is left.
-        const QString kept = vntLines.value(intLine);
-        document.WriteBack();
-        editHistory::Edit all;
-        all.after = e.after;
-        if (!writeSnapshot(all)) {
-            // Kept in the pending bytes until a journal can be made.
-            all.inserted = vntLines;
-            putEdit(all);
-            all.inserted.clear(); // the store no longer shared, so not copied below
-        }
-        vntLines[intLine] = kept;
-    } else {
+    if (!g.started)
+        start(savedBefore);
+    // An edit of a document that is not the file on disk has no base to be
+    // replayed on until the journal's first whole text, which the flush
+    // writes (never the key: a large document costs a write its size).
+    if (g.baseIsFile || !g.needsText)
         putEdit(e);
-    }
     g.lastAt = e.after;
     g.timer->start(kFlushMs);
 }
@@ -289,7 +252,10 @@ bool OfferLeftBehind(const QStringList& putRight)
             form = c.header.form;
             if (!rebuilt)
                 rebuilt = journalRecords::ReplayFromText(c, lines);
+        } else if (c.hasText) {
+            rebuilt = journalRecords::ReplayFromText(c, lines);
         } else {
+            // Its first edit holds the whole document.
             lines = LineArray { QString() };
             rebuilt = journalRecords::Replay(c, lines);
         }
@@ -310,6 +276,7 @@ bool OfferLeftBehind(const QStringList& putRight)
         g.file = file;
         g.written = c.whole;
         g.started = true;
+        g.baseIsFile = c.header.baseIsFile;
         g.needsText = c.header.baseIsFile && !c.hasText;
         // The caret as the last record left it.
         const bool textLast = c.hasText && c.editsBeforeText == c.edits.size();
