@@ -8,8 +8,8 @@
 #include "platform/twips.h"
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
-#include "window/windowMode.h"
 #include "window/stripFont.h"
+#include "window/windowMode.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
