@@ -96,26 +96,7 @@ bool LineDocument::JoinBack(int selected, const Place& before)
 {
     if (intLine <= 0)
         return false;
-    const QString line = m_text.whole();
-    const QString& above = vntLines[intLine - 1];
-    const int at = int(above.size());
-    const QString joined = above + line.mid(selected);
-    if (joinMakesBreak(above, line.mid(selected))) {
-        replaceLines(intLine - 1, { above, line }, joined, before);
-        return true;
-    }
-    editHistory::Edit e;
-    e.line = intLine - 1;
-    e.column = at;
-    e.removed = { QString(), line.left(selected) };
-    e.before = before;
-    e.after = { intLine - 1, at, at };
-    show(joined, at, at);
-    mdlFunction::RemoveItem(vntLines, intLine);
-    --intLine;
-    vntLines[intLine] = joined;
-    setText(joined);
-    record(std::move(e));
+    join(intLine - 1, vntLines[intLine - 1], m_text.whole(), selected, before);
     return true;
 }
 
@@ -123,26 +104,33 @@ bool LineDocument::JoinForward(const Place& before)
 {
     if (intLine >= vntLines.size() - 1)
         return false;
-    const QString line = m_text.whole();
-    const QString& below = vntLines[intLine + 1];
-    const int at = int(line.size());
-    const QString joined = line + below;
-    if (joinMakesBreak(line, below)) {
-        replaceLines(intLine, { line, below }, joined, before);
-        return true;
+    join(intLine, m_text.whole(), vntLines[intLine + 1], 0, before);
+    return true;
+}
+
+// Line `upper` (head) and the one after it (lower, its first `dropped`
+// characters going) become one line, current, the caret at the join.
+void LineDocument::join(int upper, QString head, QString lower, int dropped, const Place& before)
+{
+    const QString tail = lower.mid(dropped);
+    const QString joined = head + tail;
+    if (joinMakesBreak(head, tail)) {
+        replaceLines(upper, { head, lower }, joined, before);
+        return;
     }
+    const int at = int(head.size());
     editHistory::Edit e;
-    e.line = intLine;
+    e.line = upper;
     e.column = at;
-    e.removed = { QString(), QString() };
+    e.removed = { QString(), lower.left(dropped) };
     e.before = before;
-    e.after = { intLine, at, at };
+    e.after = { upper, at, at };
     show(joined, at, at);
-    mdlFunction::RemoveItem(vntLines, intLine + 1);
-    vntLines[intLine] = joined;
+    mdlFunction::RemoveItem(vntLines, upper + 1);
+    intLine = upper;
+    vntLines[upper] = joined;
     setText(joined);
     record(std::move(e));
-    return true;
 }
 
 bool LineDocument::ReplaceInLine(

@@ -95,6 +95,7 @@ public:
 private:
     // Records e, a change just made, and marks the document changed.
     void record(editHistory::Edit e);
+    void join(int upper, QString head, QString lower, int dropped, const Place& before);
     void replaceLines(int first, const LineArray& old, const QString& text, const Place& before);
 
     GapText m_text;

@@ -230,18 +230,17 @@ bool OfferLeftBehind(const QStringList& putRight)
         // Replayed over the file when the file is as it was; otherwise the
         // whole text the journal holds, whatever became of the file.
         LineArray lines;
-        TextForm form = c.header.form;
         bool fileAsItWas = false;
         bool rebuilt = false;
         if (c.header.baseIsFile) {
             LineArray base { QString() };
             platform::FileIdentity now;
+            // A file just put back from a save's backup is the base again.
             const bool wasPutRight = putRight.contains(QFileInfo(c.header.path).canonicalFilePath());
-            fileAsItWas = mdlFunction::ReadLines(c.header.path, base, &form, &now)
+            fileAsItWas = mdlFunction::ReadLines(c.header.path, base, nullptr, &now)
                 && (now == c.header.identity || wasPutRight);
-            if (wasPutRight)
-                c.header.identity = now; // the file as it now is, and as it was
             if (fileAsItWas) {
+                c.header.identity = now;
                 lines = base;
                 rebuilt = journalRecords::Replay(c, lines);
                 if (rebuilt && lines == base) {
@@ -249,7 +248,6 @@ bool OfferLeftBehind(const QStringList& putRight)
                     continue;
                 }
             }
-            form = c.header.form;
             if (!rebuilt)
                 rebuilt = journalRecords::ReplayFromText(c, lines);
         } else if (c.hasText) {
@@ -292,7 +290,7 @@ bool OfferLeftBehind(const QStringList& putRight)
             path.clear();
         else if (c.header.hasIdentity)
             known = KnownFile { path, c.header.identity };
-        TakeRecovered(std::move(lines), form, path, known, at.line);
+        TakeRecovered(std::move(lines), c.header.form, path, known, at.line);
         if (DocumentView* view = DocumentView::installed())
             view->ShowSelection(at.anchor, at.caret);
         return true;

@@ -41,7 +41,8 @@ void LineEditor::CommitComposition()
 
 editHistory::Place LineEditor::here() const
 {
-    return { mdlPublic::intLine, txtMain->selectionAnchor(), txtMain->caretPosition() };
+    const auto [anchor, caret] = Selection();
+    return { mdlPublic::intLine, anchor, caret };
 }
 
 void LineEditor::txtMain_Undo(bool redo)
