@@ -701,6 +701,15 @@ IoResult WriteLines(const QString& path, const LineArray& lines, const TextForm&
     }
 }
 
+namespace {
+// The units of the character at `at` that code page 932 writes as one "?":
+// a pair of surrogates, or one unit.
+qsizetype lostUnits(QStringView line, qsizetype at)
+{
+    return line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate() ? 2 : 1;
+}
+} // namespace
+
 QString AsCp932Writes(const QString& line)
 {
     qsizetype at = platform::cp932LostAt(line);
@@ -712,8 +721,7 @@ QString AsCp932Writes(const QString& line)
     for (; at >= 0; at = platform::cp932LostAt(line, at)) {
         out += QStringView(line).mid(from, at - from);
         out += u'?';
-        const bool pair = line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate();
-        at += pair ? 2 : 1;
+        at += lostUnits(line, at);
         from = at;
     }
     out += QStringView(line).mid(from);
@@ -731,16 +739,12 @@ LostCharacters CharactersCp932Loses(const LineArray& lines, int most)
         const QString& line = lines[i];
         for (qsizetype at = platform::cp932LostAt(line); at >= 0; at = platform::cp932LostAt(line, at)) {
             const char16_t c = line[at].unicode();
-            QString character;
-            if (QChar::isHighSurrogate(c) && at + 1 < line.size() && line[at + 1].isLowSurrogate()) {
-                character = line.mid(at, 2);
-                at += 2;
-            } else {
-                // A lone surrogate cannot be shown: its code stands for it.
-                character
-                    = QChar::isSurrogate(c) ? u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper() : QString(QChar(c));
-                ++at;
-            }
+            const qsizetype units = lostUnits(line, at);
+            // A lone surrogate cannot be shown: its code stands for it.
+            const QString character = units == 2 || !QChar::isSurrogate(c)
+                ? line.mid(at, units)
+                : u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+            at += units;
             if (lost.firstLine < 0)
                 lost.firstLine = int(i);
             if (!lost.characters.contains(character)) {
