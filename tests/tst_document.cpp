@@ -36,43 +36,42 @@ void tst_document::primitive_data()
     QTest::addColumn<int>("line");
 
     const QStringList xy { u"xy"_s };
-    QTest::newRow("Enter in the middle") << QStringList { u"abcd"_s } << 0 << u"split"_s << 2 << QString()
-                                         << QString() << QStringList { u"ab"_s, u"cd"_s } << 1;
+    QTest::newRow("Enter in the middle") << QStringList { u"abcd"_s } << 0 << u"split"_s << 2 << QString() << QString()
+                                         << QStringList { u"ab"_s, u"cd"_s } << 1;
     QTest::newRow("Enter at the start") << QStringList { u"ab"_s } << 0 << u"split"_s << 0 << QString() << QString()
                                         << QStringList { QString(), u"ab"_s } << 1;
     QTest::newRow("Enter at the end") << QStringList { u"ab"_s, u"z"_s } << 0 << u"split"_s << 2 << QString()
                                       << QString() << QStringList { u"ab"_s, QString(), u"z"_s } << 1;
-    QTest::newRow("Backspace join") << QStringList { u"ab"_s, u"cd"_s } << 1 << u"back"_s << 0 << QString()
-                                    << QString() << QStringList { u"abcd"_s } << 0;
+    QTest::newRow("Backspace join") << QStringList { u"ab"_s, u"cd"_s } << 1 << u"back"_s << 0 << QString() << QString()
+                                    << QStringList { u"abcd"_s } << 0;
     QTest::newRow("Backspace join, selection from the start")
         << QStringList { u"ab"_s, u"cdef"_s } << 1 << u"back"_s << 2 << QString() << QString()
         << QStringList { u"abef"_s } << 0;
-    QTest::newRow("Backspace on the first line") << QStringList { u"ab"_s, u"cd"_s } << 0 << u"back"_s << 0
-                                                 << QString() << QString() << QStringList { u"ab"_s, u"cd"_s } << 0;
+    QTest::newRow("Backspace on the first line") << QStringList { u"ab"_s, u"cd"_s } << 0 << u"back"_s << 0 << QString()
+                                                 << QString() << QStringList { u"ab"_s, u"cd"_s } << 0;
     QTest::newRow("Delete join") << QStringList { u"ab"_s, u"cd"_s, u"e"_s } << 0 << u"forward"_s << 0 << QString()
                                  << QString() << QStringList { u"abcd"_s, u"e"_s } << 0;
-    QTest::newRow("Delete on the last line") << QStringList { u"ab"_s, u"cd"_s } << 1 << u"forward"_s << 0
-                                             << QString() << QString() << QStringList { u"ab"_s, u"cd"_s } << 1;
+    QTest::newRow("Delete on the last line") << QStringList { u"ab"_s, u"cd"_s } << 1 << u"forward"_s << 0 << QString()
+                                             << QString() << QStringList { u"ab"_s, u"cd"_s } << 1;
     // A lone CR meeting a lone LF is a line break: split again, in the step.
     QTest::newRow("Delete join meeting CR and LF") << QStringList { u"a\r"_s, u"\nb"_s } << 0 << u"forward"_s << 0
                                                    << QString() << QString() << QStringList { u"a"_s, u"b"_s } << 0;
-    QTest::newRow("Backspace join meeting CR and LF")
-        << QStringList { u"a\r"_s, u"\nb"_s } << 1 << u"back"_s << 0 << QString() << QString()
-        << QStringList { u"a"_s, u"b"_s } << 0;
+    QTest::newRow("Backspace join meeting CR and LF") << QStringList { u"a\r"_s, u"\nb"_s } << 1 << u"back"_s << 0
+                                                      << QString() << QString() << QStringList { u"a"_s, u"b"_s } << 0;
     QTest::newRow("typing") << xy << 0 << u"replace"_s << 1 << QString() << u"z"_s << QStringList { u"xzy"_s } << 0;
-    QTest::newRow("a selection typed over") << xy << 0 << u"replace"_s << 0 << u"xy"_s << u"q"_s
-                                            << QStringList { u"q"_s } << 0;
+    QTest::newRow("a selection typed over")
+        << xy << 0 << u"replace"_s << 0 << u"xy"_s << u"q"_s << QStringList { u"q"_s } << 0;
     QTest::newRow("paste of lines") << xy << 0 << u"replace"_s << 1 << QString() << u"a\r\nb"_s
                                     << QStringList { u"xa"_s, u"by"_s } << 0;
-    QTest::newRow("paste ending in a line break") << xy << 0 << u"replace"_s << 1 << QString() << u"a\r\n"_s
-                                                  << QStringList { u"xa"_s, u"y"_s } << 0;
-    QTest::newRow("two line breaks in a row") << QStringList { u"xy"_s, u"z"_s } << 0 << u"replace"_s << 1
-                                              << QString() << u"\r\n\r\n"_s
-                                              << QStringList { u"x"_s, QString(), u"y"_s, u"z"_s } << 0;
-    QTest::newRow("a lone LF stays in the line") << xy << 0 << u"replace"_s << 1 << QString() << u"a\nb"_s
-                                                 << QStringList { u"xa\nby"_s } << 0;
-    QTest::newRow("a lone CR stays in the line") << xy << 0 << u"replace"_s << 1 << QString() << u"\r"_s
-                                                 << QStringList { u"x\ry"_s } << 0;
+    QTest::newRow("paste ending in a line break")
+        << xy << 0 << u"replace"_s << 1 << QString() << u"a\r\n"_s << QStringList { u"xa"_s, u"y"_s } << 0;
+    QTest::newRow("two line breaks in a row")
+        << QStringList { u"xy"_s, u"z"_s } << 0 << u"replace"_s << 1 << QString() << u"\r\n\r\n"_s
+        << QStringList { u"x"_s, QString(), u"y"_s, u"z"_s } << 0;
+    QTest::newRow("a lone LF stays in the line")
+        << xy << 0 << u"replace"_s << 1 << QString() << u"a\nb"_s << QStringList { u"xa\nby"_s } << 0;
+    QTest::newRow("a lone CR stays in the line")
+        << xy << 0 << u"replace"_s << 1 << QString() << u"\r"_s << QStringList { u"x\ry"_s } << 0;
     QTest::newRow("a CR typed before a LF") << QStringList { u"x\ny"_s } << 0 << u"replace"_s << 1 << QString()
                                             << u"\r"_s << QStringList { u"x"_s, u"y"_s } << 0;
     QTest::newRow("a deletion that brings CR and LF together")

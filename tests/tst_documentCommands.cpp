@@ -3,10 +3,10 @@
 // cannot be read or written.
 #include "core/mdlFunction.h"
 #include "core/recoveryJournal.h"
-#include "platform/base/cp932.h"
 #include "fileBytes.h"
 #include "fileSizeLimit.h"
 #include "menu/frmMenu.h"
+#include "platform/base/cp932.h"
 #include "platform/fileDialog.h"
 #include "platform/messageBox.h"
 #include "support/documentFixture.h"

@@ -638,7 +638,6 @@ void tst_faults::saveEndedAtEveryStep()
     QVERIFY(platform::makeStateFolder());
     QByteArray newSettings;
 
-
     auto prepare = [&] {
         for (const QString& p : std::as_const(m_undo))
             makeWritable(p);
@@ -738,8 +737,8 @@ void tst_faults::typingSurvivesASaveEndedAtEveryStep()
             QVERIFY(makeUnwritable(m_dir->path(), true));
             m_undo << m_dir->path();
         } else if (path == u"link") {
-            QVERIFY(::link(QFile::encodeName(target).constData(),
-                        QFile::encodeName(this->path(u"link.txt"_s)).constData())
+            QVERIFY(
+                ::link(QFile::encodeName(target).constData(), QFile::encodeName(this->path(u"link.txt"_s)).constData())
                 == 0);
         }
     };
@@ -805,8 +804,8 @@ void tst_faults::typingSurvivesRandomKills()
         QVERIFY(writeBytes(target, old));
         QFile::remove(path(u"link.txt"_s));
         if (inPlace)
-            QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(path(u"link.txt"_s)).constData())
-                == 0);
+            QVERIFY(
+                ::link(QFile::encodeName(target).constData(), QFile::encodeName(path(u"link.txt"_s)).constData()) == 0);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), { u"--typed-save-loop"_s, target });
         QVERIFY(child.waitForStarted());

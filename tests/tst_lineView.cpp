@@ -129,7 +129,7 @@ void tst_lineView::writeBack()
 // the text the save gate reads, and the box composes no more.
 void tst_lineView::saveGateTakesTheComposition()
 {
-    Strip strip({u"漢字"_s, u"b"_s});
+    Strip strip({ u"漢字"_s, u"b"_s });
     strip.box->setSelStart(2);
     QInputMethodEvent preedit(u"へんかん"_s, {});
     QApplication::sendEvent(strip.box, &preedit);

@@ -468,8 +468,7 @@ void tst_recovery::damagedJournals_data()
     QTest::newRow("the last record's check sum flipped") << lastSum << onlyOne << file << QString() << first.size();
     QByteArray lastPayload = whole;
     lastPayload[whole.size() - 1] = char(lastPayload[whole.size() - 1] ^ 1);
-    QTest::newRow("the last record's payload flipped")
-        << lastPayload << onlyOne << file << QString() << first.size();
+    QTest::newRow("the last record's payload flipped") << lastPayload << onlyOne << file << QString() << first.size();
     QTest::newRow("a second header") << first + header.mid(magicSize) + whole.mid(first.size()) << onlyOne << file
                                      << QString() << first.size();
 
@@ -477,8 +476,8 @@ void tst_recovery::damagedJournals_data()
     misfit.removed = { u"zzz"_s };
     QByteArray notFitting = first;
     journalRecords::AppendEdit(notFitting, misfit, misfit.inserted);
-    QTest::newRow("an edit that does not fit") << notFitting << none << QString() << failed(file, damaged)
-                                               << kMovedAside;
+    QTest::newRow("an edit that does not fit")
+        << notFitting << none << QString() << failed(file, damaged) << kMovedAside;
     journalRecords::Header moved = h;
     moved.identity.mtimeNsec += 1;
     QByteArray changed = journalRecords::Begin(moved);
@@ -496,8 +495,8 @@ void tst_recovery::damagedJournals_data()
     gone.path = m_dir.filePath(u"gone.txt"_s);
     QByteArray goneText = journalRecords::Begin(gone);
     journalRecords::AppendText(goneText, LineArray(onlyOne), one.after);
-    QTest::newRow("its file gone, with its whole text") << goneText << onlyOne << QString() << QString()
-                                                        << goneText.size();
+    QTest::newRow("its file gone, with its whole text")
+        << goneText << onlyOne << QString() << QString() << goneText.size();
     QByteArray undone = first;
     const editHistory::Edit back = editHistory::Inverse(one);
     journalRecords::AppendEdit(undone, back, back.inserted);
@@ -508,8 +507,8 @@ void tst_recovery::damagedJournals_data()
     editHistory::Edit all;
     all.inserted = { u"a"_s, u"b"_s };
     journalRecords::AppendEdit(copy, all, all.inserted);
-    QTest::newRow("untitled, from a copy") << copy << QStringList { u"a"_s, u"b"_s } << QString() << QString()
-                                           << copy.size();
+    QTest::newRow("untitled, from a copy")
+        << copy << QStringList { u"a"_s, u"b"_s } << QString() << QString() << copy.size();
 }
 
 void tst_recovery::damagedJournals()

@@ -292,7 +292,8 @@ void tst_saveQuestions::backupOffered()
 
     QCOMPARE(MessageBoxScript::shown().size(), 1);
     QCOMPARE(MessageBoxScript::shown()[0].text,
-        file + u" の保存が途中で終わりました。ファイルの内容が欠けている可能性があります。\n保存する前の内容に戻しますか？"_s);
+        file
+            + u" の保存が途中で終わりました。ファイルの内容が欠けている可能性があります。\n保存する前の内容に戻しますか？"_s);
     QCOMPARE(MessageBoxScript::shown()[0].style, int(platform::MB_YESNO | platform::MB_ICONEXCLAMATION));
     QVERIFY(!QFile::exists(same));
     QCOMPARE(strFileName, QString());

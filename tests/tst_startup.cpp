@@ -3,7 +3,6 @@
 #include "core/mdlFunction.h"
 #include "core/mdlPublic.h"
 #include "menu/frmMenu.h"
-#include "window/windowMode.h"
 #include "platform/application.h"
 #include "platform/base/commandLine.h"
 #include "platform/base/commandOptions.h"
@@ -15,6 +14,7 @@
 #include "platform/windowSystem.h"
 #include "window/clsIconTray.h"
 #include "window/frmMain.h"
+#include "window/windowMode.h"
 
 #include <QAction>
 #include <QApplication>

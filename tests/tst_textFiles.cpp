@@ -521,7 +521,6 @@ void tst_textFiles::readOnlyFolderWritesInPlace()
     QCOMPARE(readBytes(file), "new\r\n"_ba);
 }
 
-
 // A file another program rewrites while it is read is read again, never
 // shown as a mix of the two; one that never holds still is refused, the
 // lines left as they were.

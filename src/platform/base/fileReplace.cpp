@@ -9,10 +9,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <limits>
-#include <new>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <utility>
 
 #include <dirent.h>
