@@ -9,6 +9,13 @@
 //   startup_probe SETTLE_MS program [arguments...]
 // prints "<ms to the map> <ms to the painted frame> <resident KiB>" and
 // kills the program.
+//
+// A frame is timed by the server's own timestamp on its damage, counted
+// from the server's time at the start (a property changed just before the
+// fork). The time the probe reads the event would add its own round trips:
+// finding the window behind a map takes several, and a server busy with
+// the starting program answers them late, so a frame drawn soon after the
+// map would seem milliseconds later than it was.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -132,7 +139,7 @@ int main(int argc, char** argv)
     const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
     // Added to whatever the window manager selects: map events of the
     // root's children.
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_damage_id);
     if (!ext || !ext->present) {
@@ -144,6 +151,20 @@ int main(int argc, char** argv)
     xcb_damage_create(c, damage, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     xcb_flush(c);
 
+    // The server's time now: that of a change to a property of our own.
+    const xcb_atom_t startAtom = atom(c, "_QUILLEX_PROBE_START");
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, root, startAtom, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
+    xcb_timestamp_t serverStart = 0;
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+        const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+        const bool ours = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && p->atom == startAtom;
+        if (ours)
+            serverStart = p->time;
+        std::free(e);
+        if (ours)
+            break;
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -183,7 +204,7 @@ int main(int argc, char** argv)
                 }
             } else if (type == damageEvent && window != XCB_WINDOW_NONE) {
                 const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(e);
-                const double at = since();
+                const double at = double(xcb_timestamp_t(d->timestamp - serverStart));
                 if (area.meets(d->area.x, d->area.y, d->area.width, d->area.height))
                     frames.push_back({ at, grab(c, root, area) });
             }

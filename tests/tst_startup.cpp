@@ -20,16 +20,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -622,16 +625,27 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(real + u"/quillex"_s));
         QVERIFY(::chmod(QFile::encodeName(real).constData(), 0700) == 0);
         QVERIFY(::chmod(QFile::encodeName(real + u"/quillex"_s).constData(), 0700) == 0);
-        QLocalServer foreign;
-        QVERIFY(foreign.listen(real + u"/quillex/strip-1"_s));
+        // Another user's listening socket, that nobody may connect to.
+        const QByteArray name = QFile::encodeName(real + u"/quillex/strip-1"_s);
+        sockaddr_un address {};
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int foreign = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        QVERIFY(foreign >= 0);
+        QVERIFY(::bind(foreign, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(foreign, 4) == 0);
         QVERIFY(::chown(QFile::encodeName(real + u"/quillex/strip-1"_s).constData(), 65534, 65534) == 0);
         const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(real));
         const platform::OtherStrips others = platform::meetOtherStrips(u"/tmp/x.txt"_s);
         platform::leaveOtherStrips();
         qputenv("XDG_RUNTIME_DIR", old);
-        bool timedOut = false;
-        QVERIFY(!foreign.waitForNewConnection(0, &timedOut));
+        const int asked = ::accept4(foreign, nullptr, nullptr, SOCK_CLOEXEC);
+        const int acceptError = errno;
+        ::close(foreign);
+        QCOMPARE(asked, -1);
+        QCOMPARE(acceptError, EAGAIN);
         QVERIFY(!others.shownThere);
         QVERIFY(others.places.isEmpty());
     }

@@ -3,6 +3,7 @@
 #include "platform/tray.h"
 
 #include "platform/base/cp932.h"
+#include "platform/firstFrame.h"
 #include "platform/notificationArea.h"
 
 #include <QEvent>
@@ -191,11 +192,11 @@ bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record)
             new HoverNotifier(hWnd, uID, e.qt.get());
         }
         apply(e, r);
-        // Shown from the event loop: docking into the notification area
-        // (and asking the session bus for a StatusNotifier host) takes round
-        // trips the strip's first frame need not wait for.
+        // Shown once the window's first frame is on screen: docking into the
+        // notification area (and asking the session bus for a StatusNotifier
+        // host) takes round trips that frame need not wait for.
         if (e.qt)
-            QMetaObject::invokeMethod(e.qt.get(), &QSystemTrayIcon::show, Qt::QueuedConnection);
+            afterFirstFrame(windowFromHandle(r.hWnd), e.qt.get(), [icon = e.qt.get()] { icon->show(); });
         return true;
     }
     case NIM_MODIFY:
