@@ -616,6 +616,69 @@ private Q_SLOTS:
             QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st) == 0 ? st.st_mode & 07777 : 0u, 0700u);
     }
 
+    // A running strip answers each starting one, whatever another peer
+    // does meanwhile: one that connects and says nothing holds only its own
+    // connection, and a request that is none gets no answer.
+    void stripAnswersPastASilentPeer_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("its file") << QByteArray("SHOW\t/a.txt\n") << QByteArray("SHOWN\n");
+        QTest::newRow("another file") << QByteArray("SHOW\t/b.txt\n") << QByteArray("PLACE\t12\t34\n");
+        QTest::newRow("no file") << QByteArray("SHOW\n") << QByteArray("PLACE\t12\t34\n");
+        QTest::newRow("not a request") << QByteArray("HELLO\n") << QByteArray();
+        QTest::newRow("a line too long") << QByteArray(70000, 'a') << QByteArray();
+    }
+
+    void stripAnswersPastASilentPeer()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, answer);
+        const QString real = dir->filePath(u"run"_s);
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0700) == 0);
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(real));
+        platform::meetOtherStrips(QString());
+        int shown = 0;
+        QObject context;
+        platform::answerOtherStrips(&context,
+            { [](const QString& path) { return path == u"/a.txt"_s; }, [&shown] { ++shown; },
+                [] { return QPointF(12, 34); } });
+        const QByteArray name
+            = QFile::encodeName(real + u"/quillex/strip-"_s + QString::number(QCoreApplication::applicationPid()));
+        const auto connectTo = [&name] {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const timeval limit { 5, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? fd : -1;
+        };
+        const int silent = connectTo();
+        QVERIFY(silent >= 0);
+        // The starting strip waits on its own thread, as another program would.
+        std::future<QByteArray> reply = std::async(std::launch::async, [&] {
+            const int fd = connectTo();
+            QByteArray got;
+            if (fd < 0 || ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size())
+                return QByteArray("not sent");
+            char chunk[256];
+            for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+                got.append(chunk, n);
+            ::close(fd);
+            return got;
+        });
+        QTRY_VERIFY(reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        ::close(silent);
+        platform::leaveOtherStrips();
+        qputenv("XDG_RUNTIME_DIR", old);
+        QCOMPARE(reply.get(), answer);
+        QCOMPARE(shown, answer == "SHOWN\n" ? 1 : 0);
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(name)));
+    }
+
     // A socket in the folder that is not the user's is never asked.
     void otherUsersSocketIsPassedOver()
     {
