@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -300,10 +299,13 @@ OtherStrips meetOtherStrips(const QString& path)
         return out;
     FolderLock lock(folder);
     const QString own = folder + u"/strip-"_s + QString::number(QCoreApplication::applicationPid());
-    for (const QFileInfo& entry : QDir(folder).entryInfoList({ u"strip-*"_s }, QDir::System | QDir::Hidden)) {
-        if (entry.absoluteFilePath() == own || !isOurSocket(entry.absoluteFilePath()))
+    // Named by their start rather than a wildcard, which would load and
+    // compile a regular expression on every start.
+    for (const QString& name : QDir(folder).entryList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString socketPath = folder + u'/' + name;
+        if (!name.startsWith(u"strip-"_s) || socketPath == own || !isOurSocket(socketPath))
             continue;
-        const std::optional<QByteArray> reply = ask(entry.absoluteFilePath(), path);
+        const std::optional<QByteArray> reply = ask(socketPath, path);
         if (!reply)
             continue;
         if (*reply == "SHOWN") {
