@@ -186,6 +186,8 @@ private Q_SLOTS:
         QPixmap pm(16, 16);
         pm.fill(Qt::red);
         tray.AddIconTray(h, platform::registerIcon(QIcon(pm)), u"(無題)"_s);
+        // Made from the event loop, as after a start's first frame.
+        QTRY_VERIFY(platform::trayIconObject(h));
         auto* icon = qobject_cast<QSystemTrayIcon*>(platform::trayIconObject(h));
         QVERIFY(icon);
         QCOMPARE(icon->toolTip(), u"(無題)"_s);

@@ -6,6 +6,7 @@
 #include "platform/firstFrame.h"
 #include "platform/notificationArea.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -130,6 +131,24 @@ void apply(IconEntry& e, const Record& r)
         e.qt->setToolTip(e.tip);
 }
 
+// Makes and shows Qt's icon for an entry still there that has none.
+void showQtIcon(std::pair<quint32, quint32> key)
+{
+    auto it = g_trayIcons.find(key);
+    if (it == g_trayIcons.end() || it->second.qt)
+        return;
+    IconEntry& e = it->second;
+    e.qt = std::make_unique<QSystemTrayIcon>(iconFromHandle(e.hIcon));
+    e.qt->setToolTip(e.tip);
+    // No context menu of Qt's own: a right press reaches the window,
+    // which pops up the program's menu itself.
+    const auto [hWnd, uID] = key;
+    QObject::connect(e.qt.get(), &QSystemTrayIcon::activated, e.qt.get(),
+        [hWnd, uID](QSystemTrayIcon::ActivationReason reason) { TrayScript::activate(hWnd, buttonOf(reason), uID); });
+    new HoverNotifier(hWnd, uID, e.qt.get());
+    e.qt->show();
+}
+
 } // namespace
 
 quint32 registerWindow(QWidget* window, NotifyReceiver receiver)
@@ -180,23 +199,13 @@ bool Shell_NotifyIconA(quint32 dwMessage, QByteArrayView record)
         IconEntry& e = g_trayIcons[key];
         e.hWnd = r.hWnd;
         e.uID = r.uID;
-        if (!g_scripted) {
-            e.qt = std::make_unique<QSystemTrayIcon>();
-            // No context menu of Qt's own: a right press reaches the window,
-            // which pops up the program's menu itself.
-            const quint32 hWnd = r.hWnd;
-            const quint32 uID = r.uID;
-            QObject::connect(e.qt.get(), &QSystemTrayIcon::activated, e.qt.get(),
-                [hWnd, uID](
-                    QSystemTrayIcon::ActivationReason reason) { TrayScript::activate(hWnd, buttonOf(reason), uID); });
-            new HoverNotifier(hWnd, uID, e.qt.get());
-        }
         apply(e, r);
-        // Shown once the window's first frame is on screen: docking into the
-        // notification area (and asking the session bus for a StatusNotifier
-        // host) takes round trips that frame need not wait for.
-        if (e.qt)
-            afterFirstFrame(windowFromHandle(r.hWnd), e.qt.get(), [icon = e.qt.get()] { icon->show(); });
+        // Qt's icon is made and shown once the window's first frame is on
+        // screen: making it asks the session bus for a StatusNotifier host,
+        // and docking into the notification area takes round trips, none of
+        // which that frame need wait for.
+        if (!g_scripted)
+            afterFirstFrame(windowFromHandle(r.hWnd), QCoreApplication::instance(), [key] { showQtIcon(key); });
         return true;
     }
     case NIM_MODIFY:
