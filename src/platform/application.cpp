@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,11 @@ public:
 
 std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std::function<void()>& beforeDisplay)
 {
+    // One heap for every thread. The file read ahead would otherwise fill a
+    // heap of its own, which grows a few pages at a time through mprotect:
+    // a 1,000,000-line file then takes 15 % longer to read than on the main
+    // heap, and the program's threads seldom allocate at the same time.
+    mallopt(M_ARENA_MAX, 1);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QFile::decodeName(argv[i]));
