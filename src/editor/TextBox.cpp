@@ -152,10 +152,11 @@ constexpr int kEditLong = 4 * kChunk;
 // The window is placed more than kSyncFrom characters beyond the rows known
 // (the caret at the join of two long lines): the rows there are broken
 // from a row start found near it (syncedRowStart, from kSyncBack before it,
-// met at least kSyncRoom before it), and the rows before only when a row's
-// number is asked. Where the rows from different places have not met within
-// kSyncLayouts pieces more than places (text of one width throughout, where they never do),
-// the rows are broken from the known ones after all.
+// met at least kSyncRoom before it, in pieces of kSyncPiece), and the rows
+// before only when a row's number is asked. Where the rows from different
+// places have not met after kSyncLayouts pieces more than there are places
+// (text of one width throughout, where they never do), the rows are broken
+// from the known ones after all.
 constexpr int kSyncFrom = 8 * kChunk;
 constexpr int kSyncBack = 4 * kChunk;
 constexpr int kSyncRoom = kChunk / 2;
@@ -812,6 +813,12 @@ bool TextBox::rowsStale() const
 void TextBox::resetRows() const
 {
     m_rowKey = std::make_unique<RowKey>(rowKey());
+    forgetRows();
+}
+
+// No row known: broken again from the line's start when asked.
+void TextBox::forgetRows() const
+{
     m_rows.clear();
     m_rowsHead = 0;
     m_rowsEnd = 0;
@@ -1047,13 +1054,9 @@ void TextBox::rowsFor(int position) const
             m_rowsComplete = false;
         }
     }
-    if (position < m_rowsHead) {
-        // Nearer the line's start than the known rows: broken from there.
-        m_rows.clear();
-        m_rowsHead = 0;
-        m_rowsEnd = 0;
-        m_rowsComplete = false;
-    }
+    // Nearer the line's start than the known rows: broken from there.
+    if (position < m_rowsHead)
+        forgetRows();
     extendRows(position, 0);
 }
 
@@ -1118,10 +1121,7 @@ void TextBox::rowsEdited(int at, int removed, int added)
     if (m_rowsHead > 0) {
         if (at < m_rowsHead) {
             // Before the rows known from a row start found by syncing.
-            m_rows.clear();
-            m_rowsHead = 0;
-            m_rowsEnd = 0;
-            m_rowsComplete = false;
+            forgetRows();
             return;
         }
         // The row before the first known one may take in what the edit frees.

@@ -163,6 +163,7 @@ private:
     RowKey rowKey() const;
     bool rowsStale() const;
     void resetRows() const;
+    void forgetRows() const;
     Chunk breakChunk(int start, int length, std::vector<int>& out) const;
     int itemStart(int position) const;
     void extendRows(int position, int row) const;
