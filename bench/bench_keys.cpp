@@ -309,13 +309,27 @@ void BM_PasteIntoFile(benchmark::State& state)
     }
 }
 
+// Words of changing lengths, as prose has, of `size` characters; a Japanese
+// sentence follows every tenth word.
+QString prose(int size)
+{
+    QString s;
+    s.reserve(size + 64);
+    for (unsigned i = 1; s.size() < size; ++i) {
+        const unsigned r = i * 2654435761u;
+        s += QString(int(1 + (r >> 8) % 11), QChar(u'a' + int((r >> 16) % 26))) + u' ';
+        if (i % 10 == 0)
+            s += u"日本語の文、"_s;
+    }
+    s.truncate(size);
+    return s;
+}
+
 // Backspace at the start of a line joins it to the one before: two halves
-// of range(0) characters each.
-void BM_BackspaceJoinHalves(benchmark::State& state)
+// of this text each.
+void joinHalves(benchmark::State& state, const QString& english)
 {
     using namespace mdlPublic;
-    const int size = int(state.range(0));
-    const QString english = (kLine + u' ').repeated(size / int(kLine.size() + 1) + 1).left(size);
     for (auto _ : state) {
         state.PauseTiming();
         vntLines = LineArray { english, english, u"after"_s };
@@ -330,6 +344,20 @@ void BM_BackspaceJoinHalves(benchmark::State& state)
     vntLines = LineArray { QString() };
     intLine = 0;
     ShowLine(vntLines[0]);
+}
+
+// Halves of range(0) characters: the sample sentence repeated, where rows
+// begun at different places never come in step again, so the box breaks
+// the upper line's rows from its start; and prose, where they soon do.
+void BM_BackspaceJoinHalves(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    joinHalves(state, (kLine + u' ').repeated(size / int(kLine.size() + 1) + 1).left(size));
+}
+
+void BM_BackspaceJoinProse(benchmark::State& state)
+{
+    joinHalves(state, prose(int(state.range(0))));
 }
 
 // A file of `lines` copies of the sample line, in the run's own folder.
@@ -393,6 +421,7 @@ BENCHMARK(BM_PasteLinesAtFirstLine)->Unit(benchmark::kMillisecond)->Iterations(3
 #define MS_BENCH(fn, runs) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(runs)->UseRealTime()
 MS_BENCH(BM_PasteIntoFile, 3)->Arg(10'000)->Arg(60'000)->Arg(70'000)->Arg(100'000)->Arg(200'000);
 MS_BENCH(BM_BackspaceJoinHalves, 5)->Arg(5'000)->Arg(500'000);
+MS_BENCH(BM_BackspaceJoinProse, 5)->Arg(5'000)->Arg(500'000);
 MS_BENCH(BM_FirstEnter, 5)->ArgNames({ "lines", "untitled" })->ArgsProduct({ { 100'000, 1'000'000 }, { 0, 1 } });
 
 int main(int argc, char** argv)

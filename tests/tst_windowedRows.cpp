@@ -155,6 +155,8 @@ private Q_SLOTS:
     void documentEndsAreTheLines();
     void longPieceRowsAfterChange_data();
     void longPieceRowsAfterChange();
+    void joinOfLongLines_data();
+    void joinOfLongLines();
 
 private:
     // A box of `columns` 'x' widths, one row high as in the strip.
@@ -417,6 +419,82 @@ void tst_windowedRows::longPieceRowsAfterChange()
     ref.setLine(expected, *box);
     const QList<int> got = boxRows(*box);
     const QList<int> want = ref.rows();
+    QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
+}
+
+// A Backspace join of two long lines shows the joined text with the caret
+// at the join, far beyond any row the box has broken: the rows it shows
+// there, the caret's row an input method is told of, and, after a letter
+// typed, every row query must be those of the joined line laid out whole.
+void tst_windowedRows::joinOfLongLines_data()
+{
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<int>("columns");
+    QString prose; // words of changing lengths: rows begun anywhere soon meet
+    for (unsigned i = 1; prose.size() < 60'000; ++i) {
+        const unsigned r = i * 2654435761u;
+        prose += QString(int(1 + (r >> 8) % 11), QChar(u'a' + int((r >> 16) % 26))) + u' ';
+    }
+    // Of one width throughout, where rows begun at different places never meet.
+    const QString sentence = repeatedTo(u"The quick brown fox jumps over the lazy dog 0123456789 "_s, 40'000);
+    const auto lines = longLines();
+    const QString words = lines[0].second;
+    const QString japanese = repeatedTo(lines[3].second, 40'000);
+    const QString mixed = repeatedTo(lines[4].second, 40'000);
+    const QString breaks = repeatedTo(lines[5].second, 40'000);
+    QTest::newRow("prose, 23 columns") << prose.left(30'000) << prose.mid(30'000) << 23;
+    QTest::newRow("prose, 90 columns") << prose << prose.left(5'000) << 90;
+    QTest::newRow("prose onto an empty line") << prose << QString() << 37;
+    QTest::newRow("a sentence repeated") << sentence << sentence.left(3'000) << 37;
+    QTest::newRow("Japanese") << japanese << japanese.left(2'000) << 37;
+    QTest::newRow("Japanese and ASCII") << mixed << words.left(3'000) << 23;
+    QTest::newRow("lone CR and LF") << breaks << prose.left(1'000) << 23;
+    QTest::newRow("a long word at the join") << prose.left(30'000) + QString(3'000, u'x') << words.left(2'000) << 31;
+}
+
+void tst_windowedRows::joinOfLongLines()
+{
+    QFETCH(QString, upper);
+    QFETCH(QString, lower);
+    QFETCH(int, columns);
+    makeBox(columns);
+    box->showText(lower);
+    // As the document shows the join: the joined text, then the caret.
+    const int at = int(upper.size());
+    box->showText(upper + lower);
+    box->setSelStart(at);
+    Reference ref(*box, window);
+    ref.setLine(upper + lower, *box);
+    const QList<int> whole = ref.rows();
+    QList<int> shown;
+    QTextDocument* doc = box->document();
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        doc->documentLayout()->blockBoundingRect(b);
+        for (int i = 0; i < b.layout()->lineCount(); ++i)
+            shown << box->windowStart() + b.position() + b.layout()->lineAt(i).textStart();
+    }
+    QList<int> expected;
+    for (int start : whole) {
+        if (start >= box->windowStart() && start < box->windowEnd())
+            expected << start;
+    }
+    QVERIFY2(shown == expected, qPrintable(u"shown "_s + firstDifference(shown, expected)));
+    const int row = int(std::upper_bound(whole.begin(), whole.end(), at) - whole.begin()) - 1;
+    const int rowEnd = row + 1 < whole.size() ? whole[row + 1] : int(upper.size() + lower.size());
+    QCOMPARE(
+        box->inputMethodQuery(Qt::ImSurroundingText).toString(), (upper + lower).mid(whole[row], rowEnd - whole[row]));
+    QCOMPARE(box->inputMethodQuery(Qt::ImCursorPosition).toInt(), at - whole[row]);
+
+    typeText(box, u"q"_s);
+    const QString joined = upper + u'q' + lower;
+    QCOMPARE(box->Text(), joined);
+    ref.setLine(joined, *box);
+    const QList<int> want = ref.rows();
+    const int caretRow = int(std::upper_bound(want.begin(), want.end(), at + 1) - want.begin()) - 1;
+    QCOMPARE(box->editRowOf(at + 1), caretRow);
+    QCOMPARE(box->editRowStart(caretRow), want[caretRow]);
+    const QList<int> got = boxRows(*box);
     QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
 }
 

@@ -26,6 +26,8 @@
 #include <QtMath>
 
 #include <new>
+#include <set>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -147,6 +149,19 @@ constexpr int kEditChunk = 384;
 constexpr int kEditReach = 384;
 // An edit inserting more than this leaves its rows to be broken when asked.
 constexpr int kEditLong = 4 * kChunk;
+// The window is placed more than kSyncFrom characters beyond the rows known
+// (the caret at the join of two long lines): the rows there are broken
+// from a row start found near it (syncedRowStart, from kSyncBack before it,
+// met at least kSyncRoom before it, in pieces of kSyncPiece), and the rows
+// before only when a row's number is asked. Where the rows from different
+// places have not met after kSyncLayouts pieces more than there are places
+// (text of one width throughout, where they never do), the rows are broken
+// from the known ones after all.
+constexpr int kSyncFrom = 8 * kChunk;
+constexpr int kSyncBack = 4 * kChunk;
+constexpr int kSyncRoom = kChunk / 2;
+constexpr int kSyncLayouts = 32;
+constexpr int kSyncPiece = 256;
 
 // The window the document holds: at least kWindowRows rows and kWindowChars
 // characters each side of the caret (or selection), at most kWindowRowsMax
@@ -676,6 +691,7 @@ void TextBox::ensureRows() const
 
 int TextBox::editRowCount() const
 {
+    rowsFromStart();
     extendRows(INT_MAX, INT_MAX);
     return qMax(1, int(m_rows.size()));
 }
@@ -684,6 +700,7 @@ int TextBox::editRowStart(int row) const
 {
     if (row <= 0)
         return 0;
+    rowsFromStart();
     extendRows(0, row);
     if (row >= int(m_rows.size()))
         return int(m_text.size());
@@ -692,6 +709,7 @@ int TextBox::editRowStart(int row) const
 
 int TextBox::editRowOf(int pos) const
 {
+    rowsFromStart();
     return rowIndex(pos);
 }
 
@@ -699,6 +717,7 @@ bool TextBox::editHasRow(int row) const
 {
     if (row < 0)
         return false;
+    rowsFromStart();
     extendRows(0, row);
     return row == 0 || row < int(m_rows.size());
 }
@@ -794,7 +813,14 @@ bool TextBox::rowsStale() const
 void TextBox::resetRows() const
 {
     m_rowKey = std::make_unique<RowKey>(rowKey());
+    forgetRows();
+}
+
+// No row known: broken again from the line's start when asked.
+void TextBox::forgetRows() const
+{
     m_rows.clear();
+    m_rowsHead = 0;
     m_rowsEnd = 0;
     m_rowsComplete = false;
 }
@@ -947,7 +973,8 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
     }
 }
 
-// Rows known at least up to the one holding `position` and up to row `row`.
+// Rows known at least up to the one holding `position` and up to the
+// known row `row` (counted from m_rowsHead).
 void TextBox::extendRows(int position, int row) const
 {
     if (rowsStale())
@@ -959,9 +986,123 @@ void TextBox::extendRows(int position, int row) const
     }
 }
 
-// The row that holds `position`: the last one starting at or before it.
+// A row start of the whole text after `from` and before `limit`, found
+// without breaking the rows before it; -1 when none is found cheaply.
+// The row holding `from` began at or before it, so it ends after `from`
+// and no later than a row begun at `from` does: the next row starts at one
+// of the places in between. The rows followed from each of those places
+// always hold the line's own rows; once they have all met, the place where
+// they met is a row start of the line whatever came before.
+int TextBox::syncedRowStart(int from, int limit) const
+{
+    const int n = int(m_text.size());
+    if (from <= 0 || from >= n)
+        return -1;
+    std::unordered_map<int, int> nextRow;
+    std::vector<int> piece;
+    int layouts = 0;
+    const auto next = [&](int start) {
+        if (const auto known = nextRow.find(start); known != nextRow.end())
+            return known->second;
+        ++layouts;
+        piece.clear();
+        const Chunk c = breakChunk(start, kSyncPiece, piece);
+        for (size_t i = 0; i + 1 < piece.size(); ++i)
+            nextRow.emplace(piece[i], piece[i + 1]);
+        nextRow.emplace(piece.back(), c.next);
+        const auto found = nextRow.find(start);
+        return found != nextRow.end() ? found->second : c.next;
+    };
+    const int end = next(from);
+    if (end >= limit)
+        return -1;
+    std::set<int> places;
+    for (int p = from + 1; p <= end; ++p) {
+        if (!(m_text.at(p).isLowSurrogate() && m_text.at(p - 1).isHighSurrogate()))
+            places.insert(p);
+    }
+    // The first place moves on by a row at a time; places that meet are one.
+    const int budget = int(places.size()) + kSyncLayouts;
+    while (places.size() > 1) {
+        const int first = *places.begin();
+        if (first >= limit || layouts > budget)
+            return -1;
+        places.erase(places.begin());
+        places.insert(next(first));
+    }
+    const int start = *places.begin();
+    return start < limit ? start : -1;
+}
+
+// The rows around `position` known, for the window: broken on from the
+// known ones, or from a row start found near the position when that is far
+// from them.
+void TextBox::rowsFor(int position) const
+{
+    if (rowsStale())
+        resetRows();
+    const bool behind = position < m_rowsHead;
+    const bool far = !m_rowsComplete && position - m_rowsEnd > kSyncFrom;
+    if ((behind || far) && position - kSyncBack > kSyncFrom) {
+        // From a cut of Qt's items: the pieces after it need no characters
+        // before their rows laid out.
+        const int start = syncedRowStart(itemStart(position - kSyncBack / 2), position - kSyncRoom);
+        if (start >= 0) {
+            m_rows.clear();
+            m_rowsHead = start;
+            m_rowsEnd = start;
+            m_rowsComplete = false;
+        }
+    }
+    // Nearer the line's start than the known rows: broken from there.
+    if (position < m_rowsHead)
+        forgetRows();
+    extendRows(position, 0);
+}
+
+// The rows from `from`, a row start before the known ones, put before them.
+// Should they not meet (a row start found by syncing was none after all),
+// the rows are broken again from the line's start and the window put in anew.
+void TextBox::rowsBefore(int from) const
+{
+    const int head = m_rowsHead;
+    std::vector<int> before;
+    Chunk c { from, false };
+    while (c.next < head && !c.complete)
+        c = breakChunk(c.next, kChunk, before);
+    const auto at = std::lower_bound(before.begin(), before.end(), head);
+    if (c.next == head || (at != before.end() && *at == head)) {
+        before.erase(at, before.end());
+        m_rows.insert(m_rows.begin(), before.begin(), before.end());
+        m_rowsHead = from;
+        return;
+    }
+    if (from > 0) {
+        rowsBefore(0);
+        return;
+    }
+    m_rows = std::move(before);
+    m_rowsHead = 0;
+    m_rowsEnd = c.next;
+    m_rowsComplete = c.complete;
+    m_windowStale = true;
+}
+
+// The rows counted from the line's start: what a row query answers from.
+void TextBox::rowsFromStart() const
+{
+    if (rowsStale())
+        resetRows();
+    if (m_rowsHead > 0)
+        rowsBefore(0);
+}
+
+// The row that holds `position`: the last one starting at or before it
+// (counted from m_rowsHead).
 int TextBox::rowIndex(int position) const
 {
+    if (position < m_rowsHead)
+        rowsFromStart();
     extendRows(position, 0);
     const auto it = std::upper_bound(m_rows.begin(), m_rows.end(), position);
     return qMax(0, int(it - m_rows.begin()) - 1);
@@ -976,6 +1117,16 @@ void TextBox::rowsEdited(int at, int removed, int added)
     if (rowsStale()) {
         resetRows();
         return;
+    }
+    if (m_rowsHead > 0) {
+        if (at < m_rowsHead) {
+            // Before the rows known from a row start found by syncing.
+            forgetRows();
+            return;
+        }
+        // The row before the first known one may take in what the edit frees.
+        if (m_rows.size() < 2 || at < m_rows[1])
+            rowsFromStart();
     }
     std::vector<int>& rows = m_rows;
     if (rows.empty())
@@ -1045,10 +1196,23 @@ void TextBox::placeWindow(int anchor, int caret, bool keepColumn, bool rebuild)
     caret = qBound(0, caret, n);
     const int lo = qMin(anchor, caret);
     const int hi = qMax(anchor, caret);
+    rowsFor(lo);
     int first = rowIndex(lo);
-    for (int back = 0; first > 0 && back < kWindowRowsMax && (back < kWindowRows || lo - m_rows[first] < kWindowChars);
-         ++back)
-        --first;
+    for (int back = 0; back < kWindowRowsMax && (back < kWindowRows || lo - m_rows[first] < kWindowChars);) {
+        if (first > 0) {
+            --first;
+            ++back;
+            continue;
+        }
+        if (m_rowsHead == 0)
+            break;
+        // Before the rows known from a row start found by syncing.
+        const int head = m_rowsHead;
+        const int from
+            = head - kSyncBack > kSyncFrom ? syncedRowStart(itemStart(head - kSyncBack / 2), head - kSyncRoom) : -1;
+        rowsBefore(qMax(0, from));
+        first = qMax(0, rowIndex(lo) - back);
+    }
     int last = rowIndex(hi);
     int end = n;
     for (int ahead = 0;; ++ahead, ++last) {
@@ -1133,7 +1297,7 @@ void TextBox::keepWindow()
     const int caret = caretPosition();
     const int lo = qMin(anchor, caret);
     const int hi = qMax(anchor, caret);
-    bool move = m_windowStale;
+    bool move = m_windowStale || m_winStart < m_rowsHead;
     if (!move && m_winStart > 0)
         move = lo - m_winStart < kEdgeChars || rowIndex(lo) - rowIndex(m_winStart) < kEdgeRows;
     if (!move && m_winEnd < n)
@@ -1304,10 +1468,13 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         return QPlainTextEdit::inputMethodQuery(query);
     }
+    // The caret's row needs no row number: the rows before it are not broken.
     const int caret = caretPosition();
-    const int row = editRowOf(caret);
-    const int start = editRowStart(row);
-    const int end = editHasRow(row + 1) ? editRowStart(row + 1) : textLength();
+    rowsFor(caret);
+    const int row = rowIndex(caret);
+    extendRows(0, row + 1);
+    const int start = m_rows.empty() ? 0 : m_rows[row];
+    const int end = row + 1 < int(m_rows.size()) ? m_rows[row + 1] : textLength();
     const int anchor = qBound(start, selectionAnchor(), end);
     switch (query) {
     case Qt::ImSurroundingText:

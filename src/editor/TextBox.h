@@ -163,9 +163,14 @@ private:
     RowKey rowKey() const;
     bool rowsStale() const;
     void resetRows() const;
+    void forgetRows() const;
     Chunk breakChunk(int start, int length, std::vector<int>& out) const;
     int itemStart(int position) const;
     void extendRows(int position, int row) const;
+    int syncedRowStart(int from, int limit) const;
+    void rowsFor(int position) const;
+    void rowsBefore(int from) const;
+    void rowsFromStart() const;
     void rowsEdited(int at, int removed, int added);
     int rowIndex(int position) const;
     void placeWindow(int anchor, int caret, bool keepColumn, bool rebuild);
@@ -176,11 +181,14 @@ private:
     // The window: the caret's neighbourhood of rows, which the document holds.
     int m_winStart = 0;
     int m_winEnd = 0;
-    bool m_windowStale = false;
+    mutable bool m_windowStale = false;
     // The caret of a long change whose window is placed after Change.
     std::optional<int> m_pendingCaret;
-    // Row starts of the whole text, known up to m_rowsEnd.
+    // Row starts of the whole text from m_rowsHead (0, or a row start found
+    // without the rows before it, whose number is not known yet), known up
+    // to m_rowsEnd.
     mutable std::vector<int> m_rows;
+    mutable int m_rowsHead = 0;
     mutable int m_rowsEnd = 0;
     mutable bool m_rowsComplete = false;
     mutable std::unique_ptr<RowKey> m_rowKey;
