@@ -55,11 +55,6 @@ public:
 
 std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std::function<void()>& beforeDisplay)
 {
-    // One heap for every thread. The file read ahead would otherwise fill a
-    // heap of its own, which grows a few pages at a time through mprotect:
-    // a 1,000,000-line file then takes 15 % longer to read than on the main
-    // heap, and the program's threads seldom allocate at the same time.
-    mallopt(M_ARENA_MAX, 1);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QFile::decodeName(argv[i]));
@@ -91,16 +86,29 @@ std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std
         qtArgv.push_back(a.data());
     qtArgc = int(qtArgv.size());
     qtArgv.push_back(nullptr);
-    std::thread fonts = readFontConfiguration();
     // Qt takes the first thread that uses it for its main thread: this one,
     // before beforeDisplay starts any other.
     QThread::currentThread();
     if (beforeDisplay)
         beforeDisplay();
+    std::thread fonts = readFontConfiguration();
     std::unique_ptr<QApplication> application = std::make_unique<Application>(qtArgc, qtArgv.data());
     if (fonts.joinable())
         fonts.join();
     return application;
+}
+
+void prepareHeapForReadAhead(qint64 bytes)
+{
+    // glibc gives each thread that allocates a heap of its own, grown a few
+    // pages at a time through mprotect: a 1,000,000-line file (66 MB) read
+    // on its thread takes 15 % longer than on the main heap. One heap for
+    // every thread costs the window's creation a few milliseconds of waiting
+    // on its lock while the read allocates, so only a read long enough to
+    // gain more than that gets it.
+    constexpr qint64 kOneHeapFrom = 16 * 1024 * 1024;
+    if (bytes >= kOneHeapFrom)
+        mallopt(M_ARENA_MAX, 1);
 }
 
 void setOutOfMemoryHandler(std::function<bool()> handler)

@@ -1,6 +1,8 @@
 // The program's QApplication, made so that every argument is the document's.
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +27,10 @@ namespace platform {
 // program may go on (the document is known intact); otherwise it ends as an
 // uncaught exception does.
 std::unique_ptr<QApplication> createApplication(int argc, char** argv, const std::function<void()>& beforeDisplay = {});
+
+// Called from beforeDisplay before it starts a read ahead of `bytes` bytes
+// on a thread of its own: a large read is faster on the main heap.
+void prepareHeapForReadAhead(qint64 bytes);
 
 // What the application does when an event's handling runs out of memory;
 // true: go on. Without one, the program ends.

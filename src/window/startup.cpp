@@ -5,6 +5,7 @@
 #include "core/options.h"
 #include "core/recentFiles.h"
 #include "menu/frmMenu.h"
+#include "platform/application.h"
 #include "platform/base/commandLine.h"
 #include "platform/notificationArea.h"
 #include "platform/otherStrips.h"
@@ -96,8 +97,10 @@ void frmMain::ReadCommandLineFileAhead()
     if (command.isEmpty() || !mdlPublic::NameKeepsItsBytes(command))
         return;
     const QString path = platform::absolutePath(command);
-    if (platform::isOrdinaryFile(path))
+    if (platform::isOrdinaryFile(path)) {
+        platform::prepareHeapForReadAhead(QFileInfo(path).size());
         mdlPublic::PrefetchFile(path);
+    }
 }
 
 void frmMain::KeepOnScreen()
