@@ -11,8 +11,9 @@
 // kills the program.
 //
 // A frame is timed by the server's own timestamp on its damage, counted
-// from the server's time at the start (a property changed just before the
-// fork). The time the probe reads the event would add its own round trips:
+// from the start (to half a millisecond where the server keeps this
+// machine's monotonic clock, else from the server's time of a property
+// changed just before the fork). The time the probe reads the event would add its own round trips:
 // finding the window behind a map takes several, and a server busy with
 // the starting program answers them late, so a frame drawn soon after the
 // map would seem milliseconds later than it was.
@@ -20,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +168,13 @@ int main(int argc, char** argv)
             break;
     }
     const auto start = std::chrono::steady_clock::now();
+    // An X server on this machine counts CLOCK_MONOTONIC (steady_clock's
+    // clock) in whole milliseconds: a frame's time is then known to half a
+    // millisecond from the start's exact time. Otherwise it is counted
+    // from the server's time of the property change.
+    const double startMono = std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
+    const auto startWhole = xcb_timestamp_t(std::floor(startMono));
+    const bool sameClock = std::abs(int32_t(startWhole - serverStart)) <= 2;
     const pid_t pid = fork();
     if (pid == 0) {
         execvp(argv[2], argv + 2);
@@ -204,7 +213,9 @@ int main(int argc, char** argv)
                 }
             } else if (type == damageEvent && window != XCB_WINDOW_NONE) {
                 const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(e);
-                const double at = double(xcb_timestamp_t(d->timestamp - serverStart));
+                const double at = sameClock
+                    ? double(int32_t(d->timestamp - startWhole)) + 0.5 - (startMono - std::floor(startMono))
+                    : double(xcb_timestamp_t(d->timestamp - serverStart));
                 if (area.meets(d->area.x, d->area.y, d->area.width, d->area.height))
                     frames.push_back({ at, grab(c, root, area) });
             }
