@@ -973,6 +973,20 @@ TextBox::Chunk TextBox::breakChunk(int start, int length, std::vector<int>& out)
     }
 }
 
+// The length of a piece of rows broken on from `start`: it ends a little
+// past one of Qt's cuts, so that the piece after it lays out from that cut
+// with only the start of a row before its first one. Pieces of one length
+// would each lay out half a cut's characters before their rows again, on
+// average (twice the work on a long line).
+int TextBox::pieceLength(int start) const
+{
+    constexpr int kPastCut = 256; // beyond the next row's word and its context
+    int cut = itemStart(start) + kMaxItem;
+    while (cut - start < kMaxItem)
+        cut += kMaxItem;
+    return cut + kPastCut - start;
+}
+
 // Rows known at least up to the one holding `position` and up to the
 // known row `row` (counted from m_rowsHead).
 void TextBox::extendRows(int position, int row) const
@@ -980,7 +994,7 @@ void TextBox::extendRows(int position, int row) const
     if (rowsStale())
         resetRows();
     while (!m_rowsComplete && (m_rowsEnd <= position || int(m_rows.size()) <= row)) {
-        const Chunk c = breakChunk(m_rowsEnd, kChunk, m_rows);
+        const Chunk c = breakChunk(m_rowsEnd, pieceLength(m_rowsEnd), m_rows);
         m_rowsEnd = c.next;
         m_rowsComplete = c.complete;
     }
@@ -1069,7 +1083,7 @@ void TextBox::rowsBefore(int from) const
     std::vector<int> before;
     Chunk c { from, false };
     while (c.next < head && !c.complete)
-        c = breakChunk(c.next, kChunk, before);
+        c = breakChunk(c.next, pieceLength(c.next), before);
     const auto at = std::lower_bound(before.begin(), before.end(), head);
     if (c.next == head || (at != before.end() && *at == head)) {
         before.erase(at, before.end());

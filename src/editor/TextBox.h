@@ -166,6 +166,7 @@ private:
     void forgetRows() const;
     Chunk breakChunk(int start, int length, std::vector<int>& out) const;
     int itemStart(int position) const;
+    int pieceLength(int start) const;
     void extendRows(int position, int row) const;
     int syncedRowStart(int from, int limit) const;
     void rowsFor(int position) const;
