@@ -6,6 +6,8 @@
 // would cost every start a few milliseconds and over a mebibyte.
 #include "platform/otherStrips.h"
 
+#include "platform/base/stateFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,14 +36,6 @@ constexpr int kAnswerMs = 3000;
 constexpr qsizetype kLongestLine = 64 * 1024;
 
 StripAnswers g_answers;
-
-// A real folder (no link) of the user's that nobody else can write into.
-bool ownedAndPrivate(const QByteArray& path, mode_t forbidden)
-{
-    struct stat st { };
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
-        && (st.st_mode & forbidden) == 0;
-}
 
 bool peerIsUs(int fd)
 {
@@ -281,12 +275,12 @@ Listener* listenAt(const QString& path)
 QString stripFolder()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.startsWith('/') || !ownedAndPrivate(runtime, S_IWGRP | S_IWOTH))
+    if (!runtime.startsWith('/') || !ownFolder(QFile::decodeName(runtime), S_IWGRP | S_IWOTH))
         return QString();
     const QByteArray folder = runtime + "/quillex";
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
-    if (!ownedAndPrivate(folder, S_IRWXG | S_IRWXO))
+    if (!ownFolder(QFile::decodeName(folder), S_IRWXG | S_IRWXO))
         return QString();
     return QFile::decodeName(folder);
 }

@@ -36,22 +36,32 @@ IoResult makeStateFolder()
     return stateFolderTrusted();
 }
 
+IoResult ownFolder(const QString& path, unsigned forbidden)
+{
+    struct stat st { };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return IoResult::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(st.st_mode))
+        return IoResult::failure(path + QStringLiteral(" はリンクです。"));
+    if (!S_ISDIR(st.st_mode))
+        return IoResult::failure(QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    if (st.st_uid != ::geteuid())
+        return IoResult::failure(path + QStringLiteral(" は他のユーザーのフォルダーです。"));
+    const unsigned granted = st.st_mode & forbidden;
+    if ((granted & (S_IWGRP | S_IWOTH)) != 0)
+        return IoResult::failure(path + QStringLiteral(" は他のユーザーも書き込めます。"));
+    if (granted != 0)
+        return IoResult::failure(path + QStringLiteral(" は他のユーザーも読めます。"));
+    return {};
+}
+
 IoResult stateFolderTrusted()
 {
     const QString dir = stateFolder();
-    const QByteArray native = QFile::encodeName(dir);
-    struct stat st { };
-    if (::lstat(native.constData(), &st) != 0)
-        return IoResult::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    if (IoResult own = ownFolder(dir, S_IWGRP | S_IWOTH); !own)
+        return own;
     const uid_t me = ::geteuid();
-    if (S_ISLNK(st.st_mode))
-        return IoResult::failure(dir + QStringLiteral(" はリンクです。"));
-    if (!S_ISDIR(st.st_mode))
-        return IoResult::failure(QString::fromLocal8Bit(std::strerror(ENOTDIR)));
-    if (st.st_uid != me)
-        return IoResult::failure(dir + QStringLiteral(" は他のユーザーのフォルダーです。"));
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return IoResult::failure(dir + QStringLiteral(" は他のユーザーも書き込めます。"));
+    struct stat st { };
     // Another user who may rename entries of the folder above could put a
     // folder of theirs in its place.
     const QByteArray parent = QFile::encodeName(QFileInfo(dir).absolutePath());

@@ -27,6 +27,10 @@ IoResult makeStateFolder();
 // else can write it, and the folder above belongs to the user or root and,
 // where others may write it, is sticky. The reason when it is not.
 IoResult stateFolderTrusted();
+// Whether path is a folder (no link) of the user's whose mode grants none of
+// `forbidden` (say S_IWGRP | S_IWOTH: nobody else can write it); the reason
+// when it is not.
+IoResult ownFolder(const QString& path, unsigned forbidden);
 // Whether an open file of the folder may be read: a regular file of the
 // user's that nobody else can write.
 bool trustedStateFile(int fd);
