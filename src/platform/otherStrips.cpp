@@ -6,6 +6,7 @@
 // would cost every start a few milliseconds and over a mebibyte.
 #include "platform/otherStrips.h"
 
+#include "platform/base/fileDescriptor.h"
 #include "platform/base/stateFolder.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,34 +62,6 @@ std::optional<sockaddr_un> addressOf(const QString& path)
     return address;
 }
 
-// A descriptor closed when it goes.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int f)
-        : fd(f)
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Holds the folder's lock: two strips started on one file at once meet.
-struct FolderLock {
-    Descriptor file;
-    explicit FolderLock(const QString& folder)
-        : file(
-            ::open(QFile::encodeName(folder + u"/lock"_s).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
-    {
-        if (file.fd >= 0)
-            ::flock(file.fd, LOCK_EX);
-    }
-};
-
 bool sendAll(int fd, const QByteArray& data, int flags)
 {
     qsizetype sent = 0;
@@ -111,15 +83,15 @@ std::optional<QByteArray> ask(const QString& socketPath, const QString& path)
     const std::optional<sockaddr_un> address = addressOf(socketPath);
     if (!address)
         return std::nullopt;
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.fd < 0)
+    const Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
         return std::nullopt;
     const timeval limit { kAnswerMs / 1000, (kAnswerMs % 1000) * 1000 };
-    ::setsockopt(socket.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     int connected;
     do
-        connected = ::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+        connected = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
     while (connected != 0 && errno == EINTR);
     if (connected != 0) {
         // Nobody listens there any more: a strip that ended without closing.
@@ -127,12 +99,12 @@ std::optional<QByteArray> ask(const QString& socketPath, const QString& path)
             QFile::remove(socketPath);
         return std::nullopt;
     }
-    if (!peerIsUs(socket.fd) || !sendAll(socket.fd, "SHOW\t" + path.toUtf8() + '\n', 0))
+    if (!peerIsUs(socket.get()) || !sendAll(socket.get(), "SHOW\t" + path.toUtf8() + '\n', 0))
         return std::nullopt;
     QByteArray answer;
     char chunk[256];
     while (!answer.contains('\n') && answer.size() < kLongestLine) {
-        const ssize_t n = ::recv(socket.fd, chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(socket.get(), chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -184,7 +156,7 @@ private:
         char chunk[4096];
         ssize_t n;
         do
-            n = ::recv(m_socket.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            n = ::recv(m_socket.get(), chunk, sizeof chunk, MSG_DONTWAIT);
         while (n < 0 && errno == EINTR);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
@@ -198,14 +170,14 @@ private:
             const Reply reply = answerTo(m_line.left(end));
             // A short answer to a fresh socket: its buffer has room.
             if (!reply.text.isEmpty())
-                sendAll(m_socket.fd, reply.text, MSG_DONTWAIT);
+                sendAll(m_socket.get(), reply.text, MSG_DONTWAIT);
             if (reply.show && g_answers.show)
                 g_answers.show();
         }
         deleteLater();
     }
 
-    Descriptor m_socket;
+    Fd m_socket;
     QSocketNotifier m_readable;
     QByteArray m_line;
 };
@@ -227,7 +199,7 @@ private:
     void accept()
     {
         for (;;) {
-            const int fd = ::accept4(m_socket.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            const int fd = ::accept4(m_socket.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED)
                     continue;
@@ -241,7 +213,7 @@ private:
         }
     }
 
-    Descriptor m_socket;
+    Fd m_socket;
     QString m_path;
     QSocketNotifier m_incoming;
 };
@@ -291,7 +263,8 @@ OtherStrips meetOtherStrips(const QString& path)
     const QString folder = stripFolder();
     if (folder.isEmpty())
         return out;
-    FolderLock lock(folder);
+    // Two strips started on one file at once meet.
+    const FileLock lock(QFile::encodeName(folder + u"/lock"_s), O_NOFOLLOW);
     const QString own = folder + u"/strip-"_s + QString::number(QCoreApplication::applicationPid());
     // Named by their start rather than a wildcard, which would load and
     // compile a regular expression on every start.

@@ -1,5 +1,6 @@
 #include "platform/base/fileReplace.h"
 
+#include "platform/base/fileDescriptor.h"
 #include "platform/base/stateFolder.h"
 
 #include <QCryptographicHash>
@@ -32,30 +33,6 @@ namespace {
 constexpr QByteArrayView kBackupMagic = "Quillex save backup 1\n";
 
 bool g_unnamed = true;
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // Writes all of it, at the file's position or, given one, at offset at.
 bool writeAll(int fd, const char* data, qint64 size, off_t at = -1)

@@ -3,16 +3,13 @@
 // and every byte the write does not touch is kept exactly.
 #include "platform/base/profile.h"
 
+#include "platform/base/fileDescriptor.h"
 #include "platform/base/fileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -186,31 +183,6 @@ std::optional<QByteArray> readProfile(const QString& fileName)
     return data;
 }
 
-// flock on "<file>.lock" beside the file, held while it lives; where the
-// folder takes no lock file, the write goes on without it.
-class ProfileLock {
-public:
-    explicit ProfileLock(const QString& fileName)
-        : m_fd(::open(
-            QFile::encodeName(fileName + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (m_fd >= 0) {
-            saveStep("create lock");
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
-        }
-    }
-    ~ProfileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-    ProfileLock(const ProfileLock&) = delete;
-    ProfileLock& operator=(const ProfileLock&) = delete;
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 std::optional<QByteArrayView> FindProfileValue(QByteArrayView content, QByteArrayView section, QByteArrayView key)
@@ -291,7 +263,9 @@ bool WritePrivateProfileSections(const QList<ProfileSection>& sections, const QS
         return false;
     // Another instance may be doing the same: the read, the change and the
     // replace go together under its lock, or one of them loses keys.
-    const ProfileLock lock(fileName);
+    // flock on "<file>.lock" beside the file, held while it lives; where the
+    // folder takes no lock file, the write goes on without it.
+    const FileLock lock(QFile::encodeName(fileName + QStringLiteral(".lock")), 0, "create lock");
     QByteArray old;
     const bool existed = QFileInfo::exists(fileName);
     if (existed) {

@@ -47,8 +47,8 @@ qsizetype GetPrivateProfileString(QByteArrayView section, QByteArrayView key, QB
 // the value could not be read back as given (empty names, CR, LF or NUL
 // anywhere, "=" in the key or a key starting with "[", ";" or "#", "]" in the
 // section, blanks around a name).
-bool WritePrivateProfileString(QByteArrayView section, QByteArrayView key, QByteArrayView value,
-                               const QString& fileName);
+bool WritePrivateProfileString(
+    QByteArrayView section, QByteArrayView key, QByteArrayView value, const QString& fileName);
 // Several keys of one section in one replace, all of them or none (one that
 // cannot be read back as given writes nothing). The read, the change and the
 // replace hold an flock on "<fileName>.lock", so that two instances writing
